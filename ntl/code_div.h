@@ -22,6 +22,7 @@ class TCodeDiv {
   bool SignsAreOperators = false;  // '+'/'-' never begin a number token
 
   // Throws std::runtime_error naming the file when it cannot be read.
+  // Loading resets the scan state.
   void LoadFromFile(const std::string& fileName);
   void LoadFromText(std::string_view text);
   // Concatenates the lines with nothing between them.
@@ -34,15 +35,18 @@ class TCodeDiv {
 
   const std::string& NextToken();  // returns Token(); empty at the end of the text
   const std::string& SkipItem();   // skips the string/group the current token opens
-  const std::string& PeekToken(int n);  // valid until the next PeekToken
+  const std::string& PeekToken(int n);  // the (n+1)-th token ahead; valid until the next PeekToken
   const std::string& Token() const { return *current_; }
   int32_t TokenStart() const { return TokenEnd - static_cast<int32_t>(current_->size()); }
 
   void PushState();
-  void PopState();
+  void PopState();  // ignored when nothing was pushed
+  // Spaces over first..last inclusive (clamped to the text), NULs kept.
   void BlankRange(int32_t first, int32_t last);
 
  private:
+  void ResetScan();
+
   std::string text_;
   std::string mainToken_;
   std::string lookAheadToken_;
