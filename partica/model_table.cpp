@@ -1,0 +1,62 @@
+#include "partica/model_table.h"
+
+#include <iterator>
+
+#include "partica/capacitor.h"
+#include "partica/controlled_sources.h"
+#include "partica/inductor.h"
+#include "partica/resistor.h"
+#include "partica/sources.h"
+
+namespace nodra::partica {
+namespace {
+
+template <class T>
+TModelObject* Make() {
+  return new T();
+}
+
+// One line per model name, in search order. Semiconductors, op-amps,
+// switches and gates join at the places their comments mark.
+const TModelEntry kModels[] = {
+    {"V", Make<TVSrc>},
+    {"Vsin", Make<TVSin>},
+    {"Vrect", Make<TVRect>},
+    {"I", Make<TISrc>},
+    {"Isin", Make<TISin>},
+    {"R", Make<TResistor>},
+    {"L", Make<TInductor>},
+    {"LL", Make<TCoupledL>},
+    {"C", Make<TCapacitor>},
+    {"Vi", Make<TVi>},
+    {"Iv", Make<TIv>},
+    {"Ii", Make<TIi>},
+    {"Vv", Make<TVv>},
+    // "D", "D_lev1": diodes
+    // "OpAmp", "OpAmpLim": op-amps
+    // "BJTn_lev1", "BJTp_lev1", "BJTn", "BJTp", "JFETn", "JFETp", "MOSn", "MOSp": transistors
+    // "SWv", "SWi": switches
+    // "NOT", "AND", "NAND", "OR", "NOR", "XOR", "NXOR": gates
+};
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool SameModelName(const char* a, const char* b) {
+  if (!a || !b) return false;
+  for (; *a && *b; ++a, ++b) {
+    if (FoldAscii(*a) != FoldAscii(*b)) return false;
+  }
+  return *a == *b;
+}
+
+TModelObject* CreateModel(const char* name) {
+  if (!name || !*name) return nullptr;
+  for (const TModelEntry& entry : kModels) {
+    if (SameModelName(entry.name, name)) return entry.create();
+  }
+  return nullptr;
+}
+
+}  // namespace nodra::partica
