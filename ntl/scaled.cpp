@@ -189,13 +189,17 @@ std::optional<Extended> ParseDecimal(std::string_view s, int64_t extraExponent) 
   return DecimalToExtended(negative, digits, AddExponent(exponent, extraExponent));
 }
 
-// Round-trip scientific digits of |value|: the digit string (no point) and
-// the decimal exponent of its first digit.
+// Significant digits of the decimal split. 18 is the most for which every
+// decimal of that length reads back as itself, so a typed 0.0015 splits as
+// 1.5e-3 and not as its binary neighbour 1.4999...e-3.
+constexpr int kSplitDigits = 18;
+
+// |value| as kSplitDigits decimal digits (no point) and the decimal exponent
+// of the first digit.
 void ScientificDigits(Extended value, std::string& digits, int& exponent) {
-  constexpr int kDigits = std::numeric_limits<Extended>::max_digits10;
   char buffer[64];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific,
-                              kDigits - 1);
+                              kSplitDigits - 1);
   std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
   const size_t e = text.find('e');
   digits.clear();
@@ -246,7 +250,7 @@ std::string FormatScaled(Extended value, int digits) {
   if (IsUndefined(value)) return "???";
   if (value == 0) return "0";
   if (!std::isfinite(value)) return FormatGeneral(value);
-  digits = std::clamp(digits, 1, std::numeric_limits<Extended>::max_digits10);
+  digits = std::clamp(digits, 1, kSplitDigits);
 
   std::string mantissa;
   int exponent = 0;
