@@ -49,7 +49,7 @@ void TCodeDiv::ResetScan() {
   Unclosed = false;
   mainToken_.clear();
   lookAheadToken_.clear();
-  current_ = &mainToken_;
+  peeking_ = false;
   savedStates_.clear();
 }
 
@@ -87,7 +87,7 @@ void TCodeDiv::LoadFromLines(const std::vector<std::string>& lines) {
 void TCodeDiv::SaveToFile(const std::string& fileName) const { WriteFileAtomically(fileName, text_); }
 
 const std::string& TCodeDiv::NextToken() {
-  std::string& token = *current_;
+  std::string& token = peeking_ ? lookAheadToken_ : mainToken_;
   const char* text = text_.data();
   const int32_t length = Length();
   // Comments restart the scan; a loop rather than recursion keeps a text of
@@ -156,7 +156,7 @@ const std::string& TCodeDiv::NextToken() {
 
 const std::string& TCodeDiv::SkipItem() {
   Unclosed = false;
-  const std::string& token = *current_;
+  const std::string& token = mainToken_;
   if (token == "\"") {
     // The quoted text is raw: it ends at a quote, a CR or the end of the text.
     const int32_t length = Length();
@@ -191,9 +191,9 @@ const std::string& TCodeDiv::SkipItem() {
 const std::string& TCodeDiv::PeekToken(int n) {
   const int32_t savedPosition = Position;
   const int32_t savedTokenEnd = TokenEnd;
-  current_ = &lookAheadToken_;
+  peeking_ = true;
   for (int i = 0; i <= n || i == 0; ++i) NextToken();
-  current_ = &mainToken_;
+  peeking_ = false;
   Position = savedPosition;
   TokenEnd = savedTokenEnd;
   return lookAheadToken_;

@@ -36,8 +36,8 @@ class TCodeDiv {
   const std::string& NextToken();  // returns Token(); empty at the end of the text
   const std::string& SkipItem();   // skips the string/group the current token opens
   const std::string& PeekToken(int n);  // the (n+1)-th token ahead; valid until the next PeekToken
-  const std::string& Token() const { return *current_; }
-  int32_t TokenStart() const { return TokenEnd - static_cast<int32_t>(current_->size()); }
+  const std::string& Token() const { return peeking_ ? lookAheadToken_ : mainToken_; }
+  int32_t TokenStart() const { return TokenEnd - static_cast<int32_t>(Token().size()); }
 
   void PushState();
   void PopState();  // ignored when nothing was pushed
@@ -50,7 +50,7 @@ class TCodeDiv {
   std::string text_;
   std::string mainToken_;
   std::string lookAheadToken_;
-  std::string* current_ = &mainToken_;
+  bool peeking_ = false;  // NextToken fills lookAheadToken_ while PeekToken runs
   std::vector<std::pair<int32_t, int32_t>> savedStates_;
 };
 

@@ -197,6 +197,25 @@ TEST(CodeDiv, LongTokensAreKeptWhole) {
   EXPECT_EQ(div.TokenStart(), 2);
 }
 
+TEST(CodeDiv, TokensReuseTheirBuffer) {
+  TCodeDiv div;
+  div.LoadFromText("alpha 12.5k (" + std::string(255, 'b') + " x");
+  const char* buffer = div.NextToken().data();
+  while (!div.NextToken().empty()) EXPECT_EQ(div.Token().data(), buffer) << div.Token();
+}
+
+TEST(CodeDiv, CopiesScanIndependently) {
+  TCodeDiv a;
+  a.LoadFromText("x y z");
+  a.NextToken();
+  TCodeDiv b = a;
+  EXPECT_EQ(b.Token(), "x");
+  EXPECT_EQ(a.NextToken(), "y");
+  EXPECT_EQ(b.Token(), "x");
+  EXPECT_EQ(b.PeekToken(1), "z");
+  EXPECT_EQ(b.NextToken(), "y");
+}
+
 TEST(CodeDiv, ManyCommentsDoNotExhaustTheStack) {
   std::string text;
   for (int i = 0; i < 200000; ++i) text += "/**/";
