@@ -41,8 +41,8 @@ class TExpression {
   static std::unique_ptr<TExpression> CreateFromRange(const char* chars, int32_t length,
                                                       const IResultSource* results,
                                                       const IVariableList* variables, TPropertyList* scope);
-  // Compiles source[start..end] (end inclusive) in place; sets SignsAreOperators
-  // on source and restores its scan position afterwards.
+  // Compiles source[start..end] (end inclusive) without copying the text into
+  // the tree. The divider's scan state, current token and flags are left alone.
   static std::unique_ptr<TExpression> CreateOnSource(TCodeDiv* source, int32_t start, int32_t end,
                                                      const IResultSource* results,
                                                      const IVariableList* variables, TPropertyList* scope);
@@ -88,14 +88,21 @@ class TExpression {
 
   // A formula nested deeper than this is refused (error 41) so bad input cannot exhaust the stack.
   static constexpr int kMaxDepth = 1000;
+  // Nested evaluation (formulas through parameters through formulas) deeper than this is error 41.
+  static constexpr int kMaxEvalDepth = 2000;
 
  private:
   struct TCompiler;
   friend struct TCompiler;
   TExpression() = default;
   Extended EvaluateAt(int depth);
+  void SetErrorAt(int32_t code, int32_t start, int32_t end, std::string token);
+  std::string TokenText() const;
+  std::string Render(TPropertyList* target) const;
   std::unique_ptr<TCodeDiv> ownedSource_;
-  int parens_ = 0;  // parenthesis pairs dropped around this node's text
+  int parens_ = 0;        // parenthesis pairs dropped around this node's text
+  int32_t tokStart_ = 0;  // leaves and functions: the operand's (or function name's) token
+  int32_t tokEnd_ = 0;
 };
 
 }  // namespace nodra::ntl

@@ -19,6 +19,7 @@
 
 namespace nodra::ntl {
 
+class ICompileHooks;
 class IUndoSink;
 class TCustomElement;
 
@@ -153,6 +154,8 @@ class TPropertyList {
   std::string ProjectFile;
   bool Naming = false;
   std::string CurrentFile;
+  // Where the class loader gets engine and drawing objects; set on the root (not owned).
+  ICompileHooks* Hooks = nullptr;
   // Base-class scopes cached by class name for the writer (owned).
   std::vector<std::pair<std::string, std::unique_ptr<TPropertyList>>> LibraryCache;
 
@@ -168,8 +171,8 @@ class TPropertyList {
     TStringList classNames;
   };
 
-  TPathResult FindPathFrom(std::string_view path, int32_t pathPos, int depth);
   std::string NameOfImpl(const void* object);
+  // Calls visit(index) for the entries named `name` in index order until it returns true.
   template <typename F>
   void ForEachNamed(std::string_view name, F&& visit) const;
   void EntryRenamed(TProperty* entry, const std::string& oldName);
