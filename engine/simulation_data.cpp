@@ -4,16 +4,28 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "engine/engine_messages.h"
 #include "ntl/messages.h"
 
 namespace nodra::engine {
 
+float ToSingle(Extended value) {
+  constexpr Extended kMax = std::numeric_limits<float>::max();
+  if (value > kMax) return std::numeric_limits<float>::infinity();
+  if (value < -kMax) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+
 std::string FormatIniDouble(Extended value) {
   // Shortest text that reads back to the same double; to_chars ignores the locale.
+  constexpr Extended kMax = std::numeric_limits<double>::max();
+  double v = value > kMax    ? std::numeric_limits<double>::infinity()
+             : value < -kMax ? -std::numeric_limits<double>::infinity()
+                             : static_cast<double>(value);
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value));
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, res.ptr);
 }
 
@@ -94,8 +106,8 @@ void TSimulationData::Load(const TKeyReader& read) {
   XStart = ext("XStart", 0);
   XStop = ext("XStop", 0);
   BiasPtStart = boolean("BiasPtStart", true);
-  MaxSampleCount = static_cast<float>(ext("MaxSampleCount", 1e11L));
-  MinSampleCount = static_cast<float>(ext("MinSampleCount", 50));
+  MaxSampleCount = ToSingle(ext("MaxSampleCount", 1e11L));
+  MinSampleCount = ToSingle(ext("MinSampleCount", 50));
   Precision = ext("Precision", 0.001L);
   VLimit = ext("VLimit", 0.01L);
   CrvLimit = ext("CrvLimit", 2);

@@ -73,6 +73,9 @@ std::optional<std::string> CheckRepeatValueCount(std::size_t count);
 std::optional<std::string> SetRepeatValues(TSimulationData& data, const std::string& parameter,
                                            const std::vector<Extended>& values);
 
+// Rounds to single precision; magnitudes beyond its range become infinite.
+float ToSingle(Extended value);
+
 // Text helpers shared with the other key/text stores of the engine.
 std::string FormatIniDouble(Extended value);
 std::optional<double> ParseIniDouble(const std::string& text);
