@@ -20,6 +20,7 @@
 namespace nodra::ntl {
 
 class ICompileHooks;
+class ICompileHooks;
 class IUndoSink;
 class TCustomElement;
 
@@ -154,6 +155,8 @@ class TPropertyList {
   std::string ProjectFile;
   bool Naming = false;
   std::string CurrentFile;
+  // On the root: how built-in classes, external models and containers are made (not owned).
+  ICompileHooks* Hooks = nullptr;
   // Where the class loader gets engine and drawing objects; set on the root (not owned).
   ICompileHooks* Hooks = nullptr;
   // Base-class scopes cached by class name for the writer (owned).
