@@ -20,7 +20,6 @@
 namespace nodra::ntl {
 
 class ICompileHooks;
-class ICompileHooks;
 class IUndoSink;
 class TCustomElement;
 
@@ -155,8 +154,6 @@ class TPropertyList {
   std::string ProjectFile;
   bool Naming = false;
   std::string CurrentFile;
-  // On the root: how built-in classes, external models and containers are made (not owned).
-  ICompileHooks* Hooks = nullptr;
   // Where the class loader gets engine and drawing objects; set on the root (not owned).
   ICompileHooks* Hooks = nullptr;
   // Base-class scopes cached by class name for the writer (owned).
