@@ -4,9 +4,12 @@
 
 #include "partica/capacitor.h"
 #include "partica/controlled_sources.h"
+#include "partica/gates.h"
 #include "partica/inductor.h"
+#include "partica/opamp.h"
 #include "partica/resistor.h"
 #include "partica/sources.h"
+#include "partica/switch.h"
 
 namespace nodra::partica {
 namespace {
@@ -33,10 +36,18 @@ const TModelEntry kModels[] = {
     {"Ii", Make<TIi>},
     {"Vv", Make<TVv>},
     // "D", "D_lev1": diodes
-    // "OpAmp", "OpAmpLim": op-amps
+    {"OpAmp", Make<TOpAmp>},
+    {"OpAmpLim", Make<TLimitedOpAmp>},
     // "BJTn_lev1", "BJTp_lev1", "BJTn", "BJTp", "JFETn", "JFETp", "MOSn", "MOSp": transistors
-    // "SWv", "SWi": switches
-    // "NOT", "AND", "NAND", "OR", "NOR", "XOR", "NXOR": gates
+    {"SWv", Make<TVSwitch>},
+    {"SWi", Make<TISwitch>},
+    {"NOT", Make<TNOT>},
+    {"AND", Make<TAND>},
+    {"NAND", Make<TNAND>},
+    {"OR", Make<TOR>},
+    {"NOR", Make<TNOR>},
+    {"XOR", Make<TXOR>},
+    {"NXOR", Make<TNXOR>},
 };
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
