@@ -43,8 +43,10 @@ int OperationOf(std::string_view token) {
 constexpr char kOperatorChars[] = " +-*/^";
 
 struct TToken {
-  int32_t start;  // offset in the source
-  int32_t end;    // just after
+  int32_t start;      // offset in the source
+  int32_t end;        // just after
+  char single = 0;    // the character of a one-character token
+  int match = -1;     // for '(': index of its ')'
 };
 
 }  // namespace
@@ -62,10 +64,7 @@ struct TExpression::TCompiler {
     return std::string_view(source->Text()).substr(static_cast<size_t>(t.start),
                                                    static_cast<size_t>(t.end - t.start));
   }
-  bool Is(int i, char c) const {
-    std::string_view t = Text(i);
-    return t.size() == 1 && t[0] == c;
-  }
+  bool Is(int i, char c) const { return tokens[static_cast<size_t>(i)].single == c; }
 
   void Cut(int32_t start, int32_t end) {
     // A scratch divider over a copy of the range: the caller's divider keeps
@@ -74,8 +73,17 @@ struct TExpression::TCompiler {
     scratch.LoadFromText(std::string_view(source->Text()).substr(static_cast<size_t>(start),
                                                                  static_cast<size_t>(end - start + 1)));
     scratch.SignsAreOperators = true;
-    while (!scratch.NextToken().empty())
-      tokens.push_back({start + scratch.TokenStart(), start + scratch.TokenEnd});
+    std::vector<int> open;
+    while (!scratch.NextToken().empty()) {
+      const std::string& token = scratch.Token();
+      TToken t{start + scratch.TokenStart(), start + scratch.TokenEnd, token.size() == 1 ? token[0] : '\0', -1};
+      if (t.single == '(') open.push_back(static_cast<int>(tokens.size()));
+      if (t.single == ')' && !open.empty()) {
+        tokens[static_cast<size_t>(open.back())].match = static_cast<int>(tokens.size());
+        open.pop_back();
+      }
+      tokens.push_back(t);
+    }
   }
 
   std::unique_ptr<TExpression> NewNode(int32_t start, int32_t end) const {
@@ -90,14 +98,10 @@ struct TExpression::TCompiler {
     return node;
   }
 
-  // Index of the ')' matching the '(' at open, or -1 before last.
+  // Index of the ')' matching the '(' at open when it lies before last, else -1.
   int Matching(int open, int last) const {
-    int depth = 0;
-    for (int i = open; i < last; ++i) {
-      if (Is(i, '(')) ++depth;
-      if (Is(i, ')') && --depth == 0) return i;
-    }
-    return -1;
+    int match = tokens[static_cast<size_t>(open)].match;
+    return match >= 0 && match < last ? match : -1;
   }
 
   void Fail(TExpression& node, int32_t code, int tokenIndex) const {
@@ -146,8 +150,8 @@ struct TExpression::TCompiler {
     for (int i = first; i < last; ++i) {
       if (Is(i, '(')) ++open;
       else if (Is(i, ')')) --open;
-      else if (open == 0 && OperationOf(Text(i)) != 0) {
-        int p = Precedence(Text(i)[0]);
+      else if (open == 0 && Precedence(tokens[static_cast<size_t>(i)].single) >= 0) {
+        int p = Precedence(tokens[static_cast<size_t>(i)].single);
         if (p <= splitPrecedence) {
           split = i;
           splitPrecedence = p;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -153,9 +154,8 @@ class TBusyGuard {
 Extended TExpression::Evaluate() { return EvaluateAt(0); }
 
 Extended TExpression::EvaluateAt(int depth) {
-  std::string self = GetText();
   auto fail = [&](int32_t code) {
-    SetErrorAt(code, Start, std::max(Start, End + 1), self);
+    SetErrorAt(code, Start, std::max(Start, End + 1), GetText());
     Value = 0;
     ImagValue = 0;
     IsComplex = false;
