@@ -287,6 +287,13 @@ void SetInputs(TFakeHost& h, const char* model, Extended a, Extended b) {
   }
 }
 
+// Calls the first operation after the 33 of the interface on a gate made by
+// the loaded library. The gate's type information lives in that library, so
+// the sanitizer's dynamic type check (which would link against it) is off here.
+__attribute__((no_sanitize("vptr"))) bool CallLogicFunction(TModelObject& model, bool a, bool b) {
+  return static_cast<TGate&>(model).LogicFunction(a, b);
+}
+
 TEST(Gates, TruthTablesThroughTheLogicFunction) {
   struct Row {
     const char* model;
@@ -301,12 +308,10 @@ TEST(Gates, TruthTablesThroughTheLogicFunction) {
   for (const Row& row : rows) {
     auto h = Host(row.model);
     h->Connect();
-    // The first operation after the 33 of the interface.
-    auto& gate = static_cast<TGate&>(h->Model());
     for (int i = 0; i < 4; ++i) {
       bool a = i & 2, b = i & 1;
       SCOPED_TRACE(std::string(row.model) + " " + std::to_string(a) + std::to_string(b));
-      EXPECT_EQ(gate.LogicFunction(a, b), row.table[i]);
+      EXPECT_EQ(CallLogicFunction(h->Model(), a, b), row.table[i]);
       SetInputs(*h, row.model, a ? 5 : 0, b ? 5 : 0);
       EXPECT_EQ(Level(*h), row.table[i] ? 5 : 0);
     }
