@@ -2,10 +2,15 @@
 
 #include <iterator>
 
+#include "partica/bjt.h"
+#include "partica/bjt2.h"
 #include "partica/capacitor.h"
 #include "partica/controlled_sources.h"
+#include "partica/diode.h"
 #include "partica/gates.h"
 #include "partica/inductor.h"
+#include "partica/jfet.h"
+#include "partica/mosfet.h"
 #include "partica/opamp.h"
 #include "partica/resistor.h"
 #include "partica/sources.h"
@@ -35,10 +40,18 @@ const TModelEntry kModels[] = {
     {"Iv", Make<TIv>},
     {"Ii", Make<TIi>},
     {"Vv", Make<TVv>},
-    // "D", "D_lev1": diodes
+    {"D", Make<TDiode2>},
+    {"D_lev1", Make<TDiode>},
     {"OpAmp", Make<TOpAmp>},
     {"OpAmpLim", Make<TLimitedOpAmp>},
-    // "BJTn_lev1", "BJTp_lev1", "BJTn", "BJTp", "JFETn", "JFETp", "MOSn", "MOSp": transistors
+    {"BJTn_lev1", Make<TBJTn>},
+    {"BJTp_lev1", Make<TBJTp>},
+    {"BJTn", Make<TBJTn2>},
+    {"BJTp", Make<TBJTp2>},
+    {"JFETn", Make<TJFETn>},
+    {"JFETp", Make<TJFETp>},
+    {"MOSn", Make<TMOSFETn>},
+    {"MOSp", Make<TMOSFETp>},
     {"SWv", Make<TVSwitch>},
     {"SWi", Make<TISwitch>},
     {"NOT", Make<TNOT>},

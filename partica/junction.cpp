@@ -1,0 +1,65 @@
+#include "partica/junction.h"
+
+#include <cmath>
+#include <limits>
+
+namespace nodra::partica {
+
+namespace {
+
+constexpr Extended kLexpLimit = 55;
+
+}  // namespace
+
+Extended JunctionVmax(Extended is) {
+  // A junction without saturation current never reaches the linear part.
+  if (!(is > 0)) return std::numeric_limits<Extended>::infinity();
+  return kJunctionVt * std::log(0.26L / is);
+}
+
+Extended JunctionD(Extended v, Extended is) {
+  const Extended vmax = JunctionVmax(is);
+  if (v > vmax) {
+    const Extended e = std::exp(vmax / kJunctionVt);
+    return is * (e - 1) + (v - vmax) * is * e / kJunctionVt;
+  }
+  if (v >= 0) return is * (std::exp(v / kJunctionVt) - 1);
+  return v * is / kJunctionVt;
+}
+
+Extended JunctionG(Extended v, Extended is) {
+  const Extended vmax = JunctionVmax(is);
+  if (v > vmax) return is * std::exp(vmax / kJunctionVt) / kJunctionVt;
+  if (v >= 0) return is * std::exp(v / kJunctionVt) / kJunctionVt;
+  return is / kJunctionVt;
+}
+
+Extended Lexp(Extended y) {
+  if (y < 0) return 1 / (1 - y);
+  if (y < kLexpLimit) return std::exp(y);
+  return std::exp(kLexpLimit) * (y - (kLexpLimit - 1));
+}
+
+Extended LexpSlope(Extended y) {
+  if (y < 0) return 1 / ((1 - y) * (1 - y));
+  if (y < kLexpLimit) return std::exp(y);
+  return std::exp(kLexpLimit);
+}
+
+Extended LexpCurvature(Extended y) {
+  if (y < 0) return 2 / ((1 - y) * (1 - y) * (1 - y));
+  if (y < kLexpLimit) return std::exp(y);
+  return 0;
+}
+
+TCapacitance Depletion(Extended v, Extended vj, Extended m, Extended c0, Extended fc) {
+  if (v <= fc * vj) {
+    const Extended base = 1 - v / vj;
+    const Extended c = c0 * std::pow(base, -m);
+    return {c, c * m / (vj * base)};
+  }
+  const Extended f = c0 * std::pow(1 - fc, -(m + 1));
+  return {f * (1 - (m + 1) * fc + m * v / vj), f * m / vj};
+}
+
+}  // namespace nodra::partica
