@@ -23,6 +23,8 @@ namespace loader {
 
 bool IsTerminator(std::string_view tok) { return tok == "," || tok == ";" || tok == "}"; }
 
+int32_t UnclosedEnd(const TCodeDiv& div) { return div.Token().empty() ? div.Length() : div.TokenStart(); }
+
 bool StartsName(std::string_view tok) { return !tok.empty() && IsNameStart(tok[0]); }
 
 void UseSource(TPropertyList& scope, TCodeDiv* div) {
@@ -381,13 +383,16 @@ void ParseDeclarationList(TPropertyList& scope, TDeclType type, TStringList& loa
       }
       if (div->NextToken() == "=") {
         if (type == TDeclType::Node) {
-          const std::string& v = div->NextToken();
+          // The first token says whether a node value can follow; a formula
+          // is refused by the value pass (error 42), not here.
+          const std::string& v = div->PeekToken(0);
           bool ok = !v.empty() && (IsNameStart(v[0]) || v[0] == '-' || (v[0] >= '0' && v[0] <= '9'));
           if (!ok) {
+            div->NextToken();
             scope.ErrorAtToken(23);
             return;
           }
-          div->NextToken();
+          if (!SkipValueItems(scope)) return;
         } else if (type == TDeclType::Str) {
           const std::string& v = div->NextToken();
           if (v != "\"" && v != "{") {
@@ -395,9 +400,10 @@ void ParseDeclarationList(TPropertyList& scope, TDeclType type, TStringList& loa
             return;
           }
           int32_t start = div->TokenStart();
+          std::string opener = v;
           div->SkipItem();
           if (div->Unclosed) {
-            scope.SetError(54, v, start, div->TokenEnd);
+            scope.SetError(54, opener, start, UnclosedEnd(*div));
             return;
           }
         } else if (!SkipValueItems(scope)) {

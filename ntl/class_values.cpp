@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "ntl/class_loader.h"
+#include "ntl/compile_hooks.h"
 #include "ntl/custom_element.h"
 #include "ntl/expression.h"
 #include "ntl/loader_internal.h"
@@ -66,7 +67,7 @@ bool ReadValue(TPropertyList& scope, TValue& value) {
     std::string opener = first;
     div->SkipItem();
     if (div->Unclosed) {
-      scope.SetError(54, opener, value.start, div->TokenEnd);
+      scope.SetError(54, opener, value.start, UnclosedEnd(*div));
       return false;
     }
     int32_t stop = div->Token().empty() ? div->Length() : div->TokenStart();
@@ -112,6 +113,7 @@ bool ReadValue(TPropertyList& scope, TValue& value) {
   int32_t termStart = div->Token().empty() ? div->Length() : div->TokenStart();
   value.end = lastEnd;
   value.type = TValue::Expression;
+  value.token = div->Text().substr(value.start, lastEnd - value.start);
   int32_t shift = 0;
   if (scope.TextMode) {
     value.expression = TExpression::CreateFromRange(div->Text().data() + value.start, lastEnd - value.start,
@@ -268,8 +270,10 @@ void SkipStatement(TCodeDiv* div) {
 }  // namespace
 
 void ApplyClass(TPropertyList& scope, const std::string& name, int kind) {
+  // A built-in class has nothing to apply, even where NTL defines its name too.
+  if (HooksOf(scope).IsBuiltIn(name, kind)) return;
   TBookmark* bm = FindClass(scope, name, kind);
-  if (!bm) return;  // built in: nothing to apply
+  if (!bm) return;
   TCodeDiv* div = scope.Source;
   div->NextToken();  // keyword
   if (SameText(div->Token(), "external")) return;

@@ -5,6 +5,14 @@
 
 namespace nodra::ntl {
 
+bool ICompileHooks::IsBuiltIn(const std::string& name, int kind) {
+  return CreateBuiltIn(name, kind) != nullptr;
+}
+
+void ICompileHooks::SetSourcePosition(TCustomElement&, const std::string&, int32_t, int32_t) {}
+
+Extended ICompileHooks::SupplyVoltage(const TProperty&) { return 0; }
+
 std::string ICompileHooks::ProgramFolder() { return ntl::ProgramFolder(); }
 
 const TKnownLibraryList& ICompileHooks::KnownLibraryList() { return KnownLibraries(); }

@@ -4,9 +4,11 @@
 // built-in classes, external models, containers for `obj` members and model
 // libraries named by `include` all come through the hooks of the root scope.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "ntl/extended.h"
 #include "ntl/property_list.h"
 
 namespace nodra::ntl {
@@ -32,6 +34,10 @@ class ICompileHooks {
   // kind 1: a model of the active model libraries found by name; kind 2: a
   // drawing primitive. nullptr when the name is no built-in class.
   virtual std::unique_ptr<TCustomElement> CreateBuiltIn(const std::string& name, int kind) = 0;
+  // True when CreateBuiltIn would make an element for the name; the value
+  // pass asks it so that an NTL class of a built-in name is never applied.
+  // The default makes the element and drops it again.
+  virtual bool IsBuiltIn(const std::string& name, int kind);
   // Binds `external model name`: the first library of the list that makes
   // the model, wrapped in an element whose Properties hold the model's
   // declarations. nullptr when none does (libraries may be null: no list).
@@ -43,6 +49,15 @@ class ICompileHooks {
   // Loads a model library for `include`. nullptr when loading failed; the
   // reason has then been shown to the user already.
   virtual std::unique_ptr<TModelLibrary> LoadModelLibrary(const std::string& path) = 0;
+
+  // The circuit syntax tells each element where its name stands, for the
+  // engine's own error reports. Nothing to keep by default.
+  virtual void SetSourcePosition(TCustomElement& element, const std::string& fileName,
+                                 int32_t start, int32_t end);
+
+  // The voltage held by the engine's supply node of a pkSupplyNode entry
+  // (for the change fingerprint); 0 without an engine.
+  virtual Extended SupplyVoltage(const TProperty& entry);
 
   // Second place `include` searches a quoted file name.
   virtual std::string ProgramFolder();

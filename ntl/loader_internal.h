@@ -16,6 +16,9 @@ namespace nodra::ntl::loader {
 
 bool IsTerminator(std::string_view tok);  // , ; }
 bool StartsName(std::string_view tok);    // first character accepted by IsNameStart
+// End of the range of a string or group SkipItem found unclosed: where the
+// token after it starts, or the end of the text.
+int32_t UnclosedEnd(const TCodeDiv& div);
 
 // Makes div the text being read (Source and CurrentFile).
 void UseSource(TPropertyList& scope, TCodeDiv* div);

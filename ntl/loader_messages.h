@@ -8,6 +8,7 @@ inline constexpr int kMsgCheckSuccess = 65480;        // the project compiled an
 inline constexpr int kMsgStdLibraryMissing = 65481;   // StdLibrary.ntl not found at start-up
 inline constexpr int kMsgWriterLibraryError = 65482;  // a library has errors: saved without include
 inline constexpr int kMsgCaptionInformation = 65483;
+inline constexpr int kMsgCannotReadFile = 65488;      // %s: the file
 inline constexpr int kMsgCannotWriteFile = 65490;     // %s: the file
 
 }  // namespace nodra::ntl
