@@ -1,0 +1,545 @@
+#include "engine/eq.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+
+#include "modelapi/model_api.h"
+#include "ntl/messages.h"
+#include "ntl/scaled.h"
+#include "ntl/user_interface.h"
+
+namespace nodra::engine {
+namespace {
+
+// Keeps relative tests finite at exactly zero.
+constexpr Extended kTiny = 1e-4000L;
+// Pivots above this size are ordered by Markowitz count first.
+constexpr Extended kLargeEntry = 100000;
+constexpr Extended kSmallestLastPivot = 1e-100L;
+
+// Replaces each "%s" of a message text, in order, by the next argument.
+std::string Fill(std::string text, const std::vector<std::string>& args) {
+  size_t from = 0;
+  for (const std::string& arg : args) {
+    size_t pos = text.find("%s", from);
+    if (pos == std::string::npos) break;
+    text.replace(pos, 2, arg);
+    from = pos + arg.size();
+  }
+  return text;
+}
+
+}  // namespace
+
+TEq::TEq() = default;
+TEq::~TEq() = default;
+
+Extended TEq::Residual(int32_t) { return 0; }
+Extended TEq::Derivative(int32_t, Extended*) { return kNoDerivative; }
+
+void TEq::AddUnknown(Extended* cell) {
+  if (N() >= kMaxUnknowns) {
+    // The work vectors would not hold it: refuse the whole system.
+    refused_ = true;
+    Status = kStatusTooManyUnknowns;
+    return;
+  }
+  *cell = 0;
+  indexOf_.try_emplace(cell, N());
+  registered_.push_back(cell);
+  unknowns_.push_back(cell);
+}
+
+void TEq::ClearUnknowns() {
+  Release();
+  registered_.clear();
+  unknowns_.clear();
+  indexOf_.clear();
+  refused_ = false;
+}
+
+int32_t TEq::IndexOfUnknown(const Extended* cell) const {
+  auto it = indexOf_.find(cell);
+  return it == indexOf_.end() ? -1 : it->second;
+}
+
+int64_t TEq::StructuralEntryCount() const {
+  int64_t count = 0;
+  for (const TRow& row : rows_) count += row.StructCount;
+  return count;
+}
+
+void TEq::Release() {
+  prepared_ = false;
+  unknowns_ = registered_;
+  records_.clear();
+  rhs_.clear();
+  rows_.clear();
+  rowAt_.clear();
+  posOfRow_.clear();
+  structCol_.clear();
+  fillCol_.clear();
+  diagSlot_.clear();
+  slotOf_.clear();
+  pivotRow_.clear();
+  delta_.clear();
+  deltaNew_.clear();
+  deltaPrev_.clear();
+  fillIns_ = 0;
+}
+
+bool TEq::Evaluate() {
+  try {
+    EvaluateElements();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void TEq::Prepare() {
+  Release();
+  if (refused_) {
+    Status = kStatusTooManyUnknowns;
+    return;
+  }
+  const int32_t n = N();
+  records_.assign(n, TUnknownRecord());
+  rhs_.assign(n, 0);
+  rows_.assign(n, TRow());
+  rowAt_.resize(n);
+  posOfRow_.resize(n);
+  for (int32_t k = 0; k < n; ++k) rowAt_[k] = posOfRow_[k] = k;
+  diagSlot_.assign(n, -1);
+  slotOf_.assign(n, -1);
+  delta_.assign(n, 0);
+  deltaNew_.assign(n, 0);
+  deltaPrev_.assign(n, 0);
+  fillCol_.assign(n, {});
+  if (!Evaluate()) {
+    Status = kStatusResidualFault;
+    return;
+  }
+  FindStructure();
+  ChooseOrder();
+  structCol_.assign(n, {});
+  for (int32_t e = 0; e < n; ++e)
+    for (int32_t s = 0; s < rows_[e].StructCount; ++s) structCol_[rows_[e].Col[s]].push_back({e, s});
+  prepared_ = true;
+}
+
+// Asks every derivative once. Any answer but the structural zero is an
+// entry, even an exact 0.0; the answers are also the first values.
+void TEq::FindStructure() {
+  const int32_t n = N();
+  for (int32_t e = 0; e < n; ++e) {
+    TRow& row = rows_[e];
+    for (int32_t j = 0; j < n; ++j) {
+      Extended d = LookupDerivative(e, j);
+      if (IsStructuralZero(d)) continue;
+      row.Col.push_back(j);
+      row.Value.push_back(d);
+    }
+    row.StructCount = row.Used = static_cast<int32_t>(row.Col.size());
+  }
+}
+
+// One-time working order. For each position k the candidates are the entries
+// of the rows and columns not yet placed. Entries larger than kLargeEntry win
+// by the smallest Markowitz count, then the largest magnitude; without any,
+// the largest magnitude wins. Remaining ties go to the first entry in scan
+// order (working row position, then storage order). Candidates are kept in
+// ordered sets so each position costs a logarithmic lookup instead of a scan.
+void TEq::ChooseOrder() {
+  const int32_t n = N();
+  std::vector<int32_t> colAt(n), posOfCol(n), colLen(n, 0);
+  for (int32_t c = 0; c < n; ++c) colAt[c] = posOfCol[c] = c;
+  std::vector<std::vector<TSlot>> colEntries(n);  // by registration column
+  for (int32_t e = 0; e < n; ++e) {
+    const TRow& row = rows_[e];
+    for (int32_t s = 0; s < row.Used; ++s) {
+      colEntries[row.Col[s]].push_back({e, s});
+      ++colLen[row.Col[s]];
+    }
+  }
+
+  struct TCandidate {
+    int32_t Count;
+    Extended Magnitude;
+    int32_t Pos;
+    int32_t Slot;
+    int32_t Eq;
+  };
+  auto largeFirst = [](const TCandidate& a, const TCandidate& b) {
+    if (a.Count != b.Count) return a.Count < b.Count;
+    if (a.Magnitude != b.Magnitude) return a.Magnitude > b.Magnitude;
+    if (a.Pos != b.Pos) return a.Pos < b.Pos;
+    return a.Slot < b.Slot;
+  };
+  auto smallFirst = [](const TCandidate& a, const TCandidate& b) {
+    if (a.Magnitude != b.Magnitude) return a.Magnitude > b.Magnitude;
+    if (a.Pos != b.Pos) return a.Pos < b.Pos;
+    return a.Slot < b.Slot;
+  };
+  std::set<TCandidate, decltype(largeFirst)> large(largeFirst);
+  std::set<TCandidate, decltype(smallFirst)> small(smallFirst);
+
+  // Markowitz counts are taken once, from the first values.
+  std::vector<std::vector<int32_t>> count(n);
+  std::vector<std::vector<char>> inSet(n);
+  for (int32_t e = 0; e < n; ++e) {
+    const TRow& row = rows_[e];
+    count[e].resize(row.Used);
+    inSet[e].assign(row.Used, 0);
+    for (int32_t s = 0; s < row.Used; ++s)
+      count[e][s] = (row.Used - 1) * (colLen[row.Col[s]] - 1);
+  }
+  auto candidate = [&](int32_t e, int32_t s) {
+    return TCandidate{count[e][s], std::fabs(rows_[e].Value[s]), posOfRow_[e], s, e};
+  };
+  auto insert = [&](int32_t e, int32_t s) {
+    TCandidate c = candidate(e, s);
+    if (std::isnan(c.Magnitude)) return;  // never chosen; keeps the sets ordered
+    if (c.Magnitude > kLargeEntry)
+      large.insert(c);
+    else
+      small.insert(c);
+    inSet[e][s] = 1;
+  };
+  auto erase = [&](int32_t e, int32_t s) {
+    if (!inSet[e][s]) return;
+    TCandidate c = candidate(e, s);
+    if (c.Magnitude > kLargeEntry)
+      large.erase(c);
+    else
+      small.erase(c);
+    inSet[e][s] = 0;
+  };
+  for (int32_t e = 0; e < n; ++e)
+    for (int32_t s = 0; s < rows_[e].Used; ++s) insert(e, s);
+
+  std::vector<int32_t> moved;
+  for (int32_t k = 0; k < n; ++k) {
+    const TCandidate* choice = nullptr;
+    if (!large.empty())
+      choice = &*large.begin();
+    else if (!small.empty() && small.begin()->Magnitude > 0)
+      choice = &*small.begin();
+    if (choice) {
+      const int32_t eq = choice->Eq;
+      const int32_t p = choice->Pos;
+      const int32_t q = posOfCol[rows_[eq].Col[choice->Slot]];
+      if (p != k) {
+        // The chosen row is placed at k and leaves the candidates; the row
+        // at k moves to p and its candidates are re-keyed at the new position.
+        for (int32_t s = 0; s < rows_[eq].Used; ++s) erase(eq, s);
+        const int32_t other = rowAt_[k];
+        moved.clear();
+        for (int32_t s = 0; s < rows_[other].Used; ++s)
+          if (inSet[other][s]) {
+            erase(other, s);
+            moved.push_back(s);
+          }
+        std::swap(rowAt_[k], rowAt_[p]);
+        posOfRow_[eq] = k;
+        posOfRow_[other] = p;
+        for (int32_t s : moved) insert(other, s);
+      }
+      if (q != k) {
+        std::swap(colAt[k], colAt[q]);
+        posOfCol[colAt[k]] = k;
+        posOfCol[colAt[q]] = q;
+      }
+    }
+    // Row and column k are placed: they are no longer candidates.
+    const int32_t placedRow = rowAt_[k];
+    for (int32_t s = 0; s < rows_[placedRow].Used; ++s) erase(placedRow, s);
+    for (const TSlot& slot : colEntries[colAt[k]]) erase(slot.Eq, slot.Slot);
+  }
+
+  for (int32_t k = 0; k < n; ++k) unknowns_[k] = registered_[colAt[k]];
+  for (TRow& row : rows_)
+    for (int32_t s = 0; s < row.Used; ++s) row.Col[s] = posOfCol[row.Col[s]];
+}
+
+Extended TEq::LookupDerivative(int32_t eq, int32_t column) {
+  Extended d;
+  try {
+    d = Derivative(eq + 1, unknowns_[column]);
+  } catch (...) {
+    d = kNoDerivative;
+  }
+  if (!IsNoDerivative(d)) return d;
+  CheckMissingDerivative(eq, column);
+  return 0;
+}
+
+// A model without this derivative gets 0 in the matrix; a central difference
+// tells whether that 0 is plausible and reports the model otherwise.
+void TEq::CheckMissingDerivative(int32_t eq, int32_t column) {
+  Extended* cell = unknowns_[column];
+  const Extended x = *cell;
+  Extended h = x / 1e6L + 1e-10L;
+  Extended d = 0, r1 = 0, r2 = 0;
+  bool failed = false;
+  try {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      h = 10 * h;
+      *cell = x + h;
+      EvaluateElements();
+      r1 = Residual(eq + 1);
+      *cell = x - h;
+      EvaluateElements();
+      r2 = Residual(eq + 1);
+      d = (r1 - r2) / (2 * h);
+      const Extended ratio = std::fabs(d) / (0 + kTiny);
+      if (std::fabs(ratio - 1) <= 0.1L || d <= 1e-10L) break;
+    }
+  } catch (...) {
+    failed = true;  // an element that cannot be evaluated off its point tells nothing
+  }
+  if (!failed && d > 1e-10L && ui_) {
+    char address[32];
+    std::snprintf(address, sizeof address, "%08" PRIXPTR, reinterpret_cast<uintptr_t>(cell));
+    auto g = [](Extended v) { return ntl::FormatGeneral(v, 15); };
+    ui_->ShowMessage(Fill(Msg(kMsgDerivativeCheck),
+                          {g(0), g(d), std::to_string(eq + 1), std::to_string(column + 1), address,
+                           g(r1), g(r2), g(x), g(h)}),
+                     TMsgKind::Error);
+  }
+  *cell = x;
+  Evaluate();
+}
+
+// Values at the present cells: fill-ins of the last elimination are dropped.
+void TEq::Refill() {
+  for (int32_t e = N() - 1; e >= 0; --e) {
+    TRow& row = rows_[e];
+    row.Used = row.StructCount;
+    for (int32_t s = row.StructCount - 1; s >= 0; --s) row.Value[s] = LookupDerivative(e, row.Col[s]);
+  }
+}
+
+bool TEq::ComputeResiduals() {
+  try {
+    for (int32_t e = N() - 1; e >= 0; --e) {
+      const Extended r = Residual(e + 1);
+      if (!std::isfinite(r)) return false;
+      rhs_[e] = r;
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Gaussian elimination with partial pivoting down the working order; the
+// row exchanges persist into the next iteration.
+void TEq::Eliminate() {
+  const int32_t n = N();
+  for (auto& list : fillCol_) list.clear();
+  fillIns_ = 0;
+  for (int32_t k = 0; k + 1 < n; ++k) {
+    // Pivot: largest magnitude in column k; equal magnitudes go to the later row.
+    int32_t pivotEq = -1, pivotSlot = -1, pivotPos = -1;
+    Extended best = 0;
+    for (const auto* list : {&structCol_[k], &fillCol_[k]}) {
+      for (const TSlot& slot : *list) {
+        const int32_t pos = posOfRow_[slot.Eq];
+        if (pos < k) continue;
+        const Extended m = std::fabs(rows_[slot.Eq].Value[slot.Slot]);
+        if (pivotEq < 0 || m > best || (m == best && pos > pivotPos)) {
+          pivotEq = slot.Eq;
+          pivotSlot = slot.Slot;
+          pivotPos = pos;
+          best = m;
+        }
+      }
+    }
+    if (pivotEq < 0 || best == 0) {
+      Status = kStatusSingular;
+      return;
+    }
+    const int32_t displaced = rowAt_[k];
+    rowAt_[k] = pivotEq;
+    rowAt_[pivotPos] = displaced;
+    posOfRow_[pivotEq] = k;
+    posOfRow_[displaced] = pivotPos;
+    diagSlot_[k] = pivotSlot;
+
+    // Normalise the pivot row; entries left of k are dead and stay as they are.
+    TRow& pivot = rows_[pivotEq];
+    const Extended p = pivot.Value[pivotSlot];
+    if (p != 1) {
+      for (int32_t s = 0; s < pivot.Used; ++s)
+        if (pivot.Col[s] >= k) pivot.Value[s] /= p;
+      rhs_[pivotEq] /= p;
+    }
+    pivotRow_.clear();
+    for (int32_t s = 0; s < pivot.Used; ++s)
+      if (pivot.Col[s] > k) pivotRow_.emplace_back(pivot.Col[s], pivot.Value[s]);
+    const Extended pivotRhs = rhs_[pivotEq];
+
+    for (const auto* list : {&structCol_[k], &fillCol_[k]}) {
+      for (const TSlot& target : *list) {
+        if (posOfRow_[target.Eq] <= k) continue;
+        TRow& row = rows_[target.Eq];
+        const Extended a = row.Value[target.Slot];
+        for (int32_t s = 0; s < row.Used; ++s) slotOf_[row.Col[s]] = s;
+        for (const auto& [c, v] : pivotRow_) {
+          int32_t s = slotOf_[c];
+          if (s < 0) {
+            s = row.Used++;
+            if (s == static_cast<int32_t>(row.Col.size())) {
+              row.Col.push_back(c);
+              row.Value.push_back(0);
+            } else {
+              row.Col[s] = c;
+              row.Value[s] = 0;
+            }
+            fillCol_[c].push_back({target.Eq, s});
+            ++fillIns_;
+          }
+          row.Value[s] += -a * v;
+        }
+        for (int32_t s = 0; s < row.Used; ++s) slotOf_[row.Col[s]] = -1;
+        rhs_[target.Eq] = rhs_[target.Eq] - a * pivotRhs;
+      }
+    }
+  }
+  if (n == 0) return;
+  // The last pivot is not normalised; it must exist and not be tiny.
+  const int32_t last = n - 1;
+  diagSlot_[last] = -1;
+  for (const auto* list : {&structCol_[last], &fillCol_[last]})
+    for (const TSlot& slot : *list)
+      if (posOfRow_[slot.Eq] == last) diagSlot_[last] = slot.Slot;
+  if (diagSlot_[last] < 0 ||
+      !(std::fabs(rows_[rowAt_[last]].Value[diagSlot_[last]]) >= kSmallestLastPivot))
+    Status = kStatusLastPivot;
+}
+
+// Solves J·Δ = −F from the eliminated rows.
+void TEq::BackSubstitute() {
+  for (int32_t k = N() - 1; k >= 0; --k) {
+    const int32_t eq = rowAt_[k];
+    const TRow& row = rows_[eq];
+    Extended s = rhs_[eq];
+    for (int32_t i = 0; i < row.Used; ++i)
+      if (row.Col[i] > k) s += row.Value[i] * delta_[row.Col[i]];
+    deltaPrev_[k] = delta_[k];
+    const Extended step = -s / row.Value[diagSlot_[k]];
+    if (!std::isfinite(step)) {
+      Status = kStatusLastPivot;
+      return;
+    }
+    deltaNew_[k] = step;
+    delta_[k] = step;
+  }
+}
+
+// Applies the (damped) steps and tests convergence; true when every tested
+// unknown passed.
+bool TEq::UpdateUnknowns(int32_t iteration, bool damping) {
+  const Extended attenF = config_.ATTEN_F, attenR = config_.ATTEN_R;
+  const Extended relTol = config_.RELTOL, absTol = config_.ABSTOL;
+  bool converged = true;
+  for (int32_t k = 0; k < N(); ++k) {
+    Extended* cell = unknowns_[k];
+    const Extended v = *cell;
+    if (iteration > 5 && damping) {
+      const Extended prev = deltaPrev_[k];
+      Extended& step = delta_[k];
+      if ((prev > 0 && step > 0) || (prev < 0 && step < 0)) {
+        if (std::fabs(step) > std::fabs(prev * attenF)) step = prev * attenF;
+      } else if (std::fabs(step) > std::fabs(prev * attenR)) {
+        step = -prev * attenR;
+      }
+    }
+    const Extended updated = v + delta_[k];
+    *cell = updated;
+    records_[k].Converged = true;
+    // Once one unknown failed, the others are tested only near the limit,
+    // so that the marks are exact when the limit is hit.
+    if (!converged && iteration <= MaxIterations - 2) continue;
+    // The test judges the undamped step.
+    const Extended full = deltaNew_[k];
+    const Extended r = std::fabs((std::fabs(v) + kTiny) / (std::fabs(v + full) + kTiny) - 1);
+    const bool passed = (r <= relTol && updated * v >= 0) || std::fabs(full) <= absTol;
+    if (!passed) {
+      records_[k].Converged = false;
+      converged = false;
+    }
+  }
+  return converged;
+}
+
+void TEq::Solve() {
+  if (refused_) {
+    Status = kStatusTooManyUnknowns;
+    return;
+  }
+  if (!prepared_) {
+    Status = kStatusOk;
+    Prepare();
+    if (!prepared_) return;
+  }
+  std::fill(delta_.begin(), delta_.end(), 0);
+  Status = kStatusOk;
+  Iterations = 0;
+  Iterate();
+}
+
+void TEq::Iterate() {
+  bool damping = config_.ATTEN;
+  bool converged = false;
+  do {
+    ++Iterations;
+    for (int32_t k = 0; k < N(); ++k) records_[k].Start = *unknowns_[k];
+    if (!Evaluate() || !ComputeResiduals()) {
+      Status = kStatusResidualFault;
+      return;
+    }
+    Refill();
+    Eliminate();
+    if (Status != kStatusOk) return;
+    BackSubstitute();
+    if (Status != kStatusOk) return;
+    converged = UpdateUnknowns(Iterations, damping);
+    if (converged && damping) {
+      // One more iteration without damping before success.
+      converged = false;
+      damping = false;
+    }
+  } while ((Iterations <= MaxIterations && !converged) || Iterations < MinIterations);
+  // Convergence on the very iteration past the limit still counts.
+  Status = converged ? kStatusOk : kStatusIterationLimit;
+}
+
+void TEq::RandomRestart(Extended spread) {
+  Status = kStatusOk;
+  if (refused_) {
+    Status = kStatusTooManyUnknowns;
+    return;
+  }
+  if (!prepared_) {
+    Prepare();
+    if (!prepared_) return;
+  }
+  for (int32_t k = 0; k < N(); ++k) {
+    if (records_[k].Converged) {
+      *unknowns_[k] = records_[k].Start;
+    } else {
+      // Uniform in [0, 1): 63 random bits fit the extended mantissa exactly.
+      const Extended u = std::ldexp(static_cast<Extended>(random_() >> 1), -63);
+      *unknowns_[k] = spread * (2 * u - 1);
+    }
+  }
+  Solve();
+}
+
+}  // namespace nodra::engine

@@ -1,0 +1,162 @@
+#pragma once
+// TEq: a square system of nonlinear equations F(x) = 0 whose unknowns are
+// cells owned by others (node voltages, branch currents). A derived class
+// supplies the residuals, the partial derivatives and the evaluation of its
+// elements; TEq finds the Jacobian's structure once, orders it once, and
+// solves by a damped Newton iteration with sparse Gaussian elimination.
+//
+// Equations are numbered from 1 in the virtual operations (the order the
+// derived class defines them). Unknowns have a registration order (the order
+// of AddUnknown, used for results) and a working order chosen by Prepare.
+
+#include <cstdint>
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/configuration.h"
+#include "ntl/extended.h"
+
+namespace nodra {
+class IUserInterface;
+}
+
+namespace nodra::engine {
+
+// Work vectors of the solver are sized per system; this is the largest system.
+inline constexpr int32_t kMaxUnknowns = 16384;
+
+// Status codes of an equation system (one byte).
+inline constexpr uint8_t kStatusOk = 0;
+inline constexpr uint8_t kStatusSingular = 1;         // a pivot column has no usable entry
+inline constexpr uint8_t kStatusLastPivot = 2;        // last pivot < 1e-100, or back substitution fault
+inline constexpr uint8_t kStatusResidualFault = 3;    // a residual or an evaluation failed
+inline constexpr uint8_t kStatusIterationLimit = 4;
+inline constexpr uint8_t kStatusParameterFault = 5;   // set by the circuit's parameter links
+inline constexpr uint8_t kStatusNoElements = 6;       // set when a circuit is compiled
+inline constexpr uint8_t kStatusTooManyUnknowns = 7;  // more than kMaxUnknowns were registered
+inline constexpr uint8_t kStatusNoSweepParameter = 255;
+
+// Messages owned by the solver.
+inline constexpr int kMsgDerivativeCheck = 65440;  // a model's missing derivative is not zero
+inline constexpr int kMsgTooManyUnknowns = 65441;
+
+class TEq {
+ public:
+  TEq();
+  virtual ~TEq();
+  TEq(const TEq&) = delete;
+  TEq& operator=(const TEq&) = delete;
+
+  // Result of the last operation (kStatus...). Callers may set it too.
+  uint8_t Status = kStatusOk;
+  // Newton iterations made by the last Solve.
+  int32_t Iterations = 0;
+  // Set by the caller before Solve.
+  int32_t MaxIterations = 0;
+  int32_t MinIterations = 0;
+
+  // Tolerances and damping are read from here at every Solve.
+  void SetConfiguration(const TConfiguration& config) { config_ = config; }
+  const TConfiguration& Configuration() const { return config_; }
+  // Where the derivative check reports; nullptr shows nothing. Not owned.
+  void SetUserInterface(IUserInterface* ui) { ui_ = ui; }
+  // Random restarts draw from a per-system generator; the sequence is reproducible.
+  void SetRandomSeed(uint64_t seed) { random_.seed(seed); }
+
+  // Appends a cell to the unknowns and zeroes it. Past kMaxUnknowns the cell
+  // is not taken and the system is refused with kStatusTooManyUnknowns until
+  // ClearUnknowns.
+  void AddUnknown(Extended* cell);
+  // Forgets every unknown (and releases the arrays).
+  void ClearUnknowns();
+  // Evaluates the elements, finds the structure, fills the values and chooses
+  // the working order. Status 3 if the evaluation fails, 7 if refused.
+  void Prepare();
+  // Frees the per-system arrays; the unknowns stay, in registration order.
+  void Release();
+  // Newton iteration from the values now in the cells; result in Status.
+  // Prepares first when the system has not been prepared.
+  void Solve();
+  // Puts the unknowns that did not pass the last convergence test at random
+  // values in (-spread, spread), the others back at the start of their last
+  // iteration, and solves again.
+  void RandomRestart(Extended spread);
+
+  int32_t N() const { return static_cast<int32_t>(registered_.size()); }
+  bool Prepared() const { return prepared_; }
+  // Position (from 0) of a cell in registration order, or -1.
+  int32_t IndexOfUnknown(const Extended* cell) const;
+  const std::vector<Extended*>& RegisteredUnknowns() const { return registered_; }
+  // Working order (from 0): valid after Prepare.
+  Extended* WorkingUnknown(int32_t k) const { return unknowns_[k]; }
+  // Equation (from 1) whose row is at working position k.
+  int32_t WorkingEquation(int32_t k) const { return rowAt_[k] + 1; }
+  // Per working unknown, from the last Solve.
+  bool Converged(int32_t k) const { return records_[k].Converged; }
+  Extended StartValue(int32_t k) const { return records_[k].Start; }
+  // Structural entries of the Jacobian, and fill-ins created by the last elimination.
+  int64_t StructuralEntryCount() const;
+  int64_t FillInCount() const { return fillIns_; }
+
+  // Value of equation i (from 1) at the present cell values. Default 0.
+  virtual Extended Residual(int32_t i);
+  // d(equation i)/d(cell): the structural zero when the equation does not
+  // involve the cell, the no-derivative mark when it cannot tell. Default:
+  // the no-derivative mark.
+  virtual Extended Derivative(int32_t i, Extended* cell);
+  // Brings every element up to date with the present cell values.
+  virtual void EvaluateElements() = 0;
+
+ private:
+  struct TRow {
+    int32_t Used = 0;         // entries in use; the first StructCount are the structure
+    int32_t StructCount = 0;
+    std::vector<int32_t> Col;  // working column (from 0); grows with fill-ins, never shrinks
+    std::vector<Extended> Value;
+  };
+  struct TSlot {
+    int32_t Eq;    // row's equation (from 0)
+    int32_t Slot;  // entry index in that row
+  };
+  struct TUnknownRecord {
+    bool Converged = false;
+    Extended Start = 0;
+  };
+
+  bool Evaluate();  // EvaluateElements, false if it failed
+  Extended LookupDerivative(int32_t eq, int32_t column);
+  void CheckMissingDerivative(int32_t eq, int32_t column);
+  void FindStructure();
+  void ChooseOrder();
+  void Refill();
+  bool ComputeResiduals();
+  void Eliminate();
+  void BackSubstitute();
+  bool UpdateUnknowns(int32_t iteration, bool damping);
+  void Iterate();
+
+  TConfiguration config_;
+  IUserInterface* ui_ = nullptr;
+  std::mt19937_64 random_{0x4e6f647261ULL};
+  bool refused_ = false;
+  bool prepared_ = false;
+
+  std::vector<Extended*> registered_;  // registration order
+  std::unordered_map<const Extended*, int32_t> indexOf_;
+  std::vector<Extended*> unknowns_;  // working order
+  std::vector<TUnknownRecord> records_;
+  std::vector<Extended> rhs_;        // per equation: residual, then the eliminated right-hand side
+  std::vector<TRow> rows_;           // per equation
+  std::vector<int32_t> rowAt_;       // working position -> equation
+  std::vector<int32_t> posOfRow_;    // equation -> working position
+  std::vector<std::vector<TSlot>> structCol_;  // per working column: its structural entries
+  std::vector<std::vector<TSlot>> fillCol_;    // per working column: fill-ins of this elimination
+  std::vector<int32_t> diagSlot_;    // per working position: slot of its pivot entry
+  std::vector<int32_t> slotOf_;      // scatter of the row being updated: column -> slot, or -1
+  std::vector<std::pair<int32_t, Extended>> pivotRow_;  // entries right of the pivot
+  std::vector<Extended> delta_, deltaNew_, deltaPrev_;  // per working column
+  int64_t fillIns_ = 0;
+};
+
+}  // namespace nodra::engine
