@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/data_buffer.h"
@@ -14,6 +16,10 @@
 #include "engine/watch.h"
 #include "ntl/error_info.h"
 #include "ntl/property_list.h"
+
+namespace nodra {
+class IUserInterface;
+}
 
 namespace nodra::engine {
 
@@ -84,7 +90,80 @@ class TCircuit : public TEq {
   // Values the engine services read.
   int32_t PointCount() const { return CurrentBuffer ? CurrentBuffer->Count() : 0; }
 
+  // Where analyses show their messages (also given to the solver); nullptr
+  // shows nothing. Not owned.
+  void SetUserInterface(IUserInterface* ui);
+  IUserInterface* UserInterface() const { return ui_; }
+  // Newton iterations of every solve the analyses made (statistics).
+  int64_t NewtonIterations = 0;
+
+  // Tasks, buffers and watches (circuit_tasks.cpp).
+  // Reuses a buffer of an identical task or creates the task's buffers, then
+  // makes it current (StartTask). The current buffer, or nullptr when the
+  // task was refused or dropped.
+  TDataBuffer* FindOrCreateTask(uint8_t kind, Extended start, Extended stop, Extended originCode,
+                                bool biasStart, const TSimulationData& record, int32_t identifier,
+                                bool useIdentifier);
+  // Appends the unknowns at the swept value to the current buffer, then Accept on every element.
+  void StorePoint();
+  void BuildWatchLists();
+  void BuildWatches(TWatchList& list, ntl::TPropertyList& object, const std::string& prefix);
+  // True when every buffer is complete or stopped.
+  bool AllTasksDone();
+  bool SaveResults() const;
+  bool LoadResults(const std::string& fileName);
+  // The parameter of that name (case-insensitive), or nullptr.
+  const TParameterWatch* FindParameter(std::string_view name) const;
+  // Removes and frees a buffer of the list (clearing the current buffer if it was).
+  void RemoveBuffer(const TDataBuffer* buffer);
+  // Prepares the circuit for computing into buffer.
+  void StartTask(TDataBuffer* buffer);
+  // One unit of work: at most one stored point of the current (or next) task.
+  void RunSlice();
+  // Frees every buffer no window shows, keeping the first operating point buffer.
+  void DropOrphanBuffers(const std::set<int32_t>& shownTasks);
+
+  // DC analysis (dc_analysis.cpp).
+  // Newton, then source stepping, then random restarts; result in Status.
+  virtual void OperatingPoint();
+  void SourceStepping();
+  // The DC operating point task: one point, message 65203 on failure.
+  void RunOperatingPointTask();
+  // Sweep of a named parameter (DC and AC parametric): finds the parameter,
+  // computes the bias point, writes the first value. False when the task was
+  // dropped (Status 255) or the system could not be built.
+  bool PrepareParameterSweep();
+
+  // Sweeps and the transient (transient.cpp).
+  void InitTransient();
+  // Computes and stores the next point of the current task, or ends it.
+  void SweepStep();
+  // Truncation-error test of a transient step; may change h.
+  bool StepControl(Extended& h);
+  // Every element's Predict with the Lagrange weights for time t.
+  void PredictAt(Extended t);
+
+  // Kinds that other analyses fill in (analysis_hooks.cpp).
+  void PrepareFrequencyTask();  // a frequency task without points
+  void FrequencyPointFailed();  // a frequency point after the third could not be solved
+  void FourierStep();
+
  private:
+  // Solve / RandomRestart counting the iterations.
+  void SolveCounted();
+  void RandomRestartCounted(Extended spread);
+  void ShowMessage(const std::string& text);
+  // Shows the parameter error the links recorded (status 5).
+  void ReportParameterFault();
+  // Ends the current task with a message: stopped, stop X at the swept value.
+  void FailTask(int message);
+  void CopyIntoUnknowns(const TDataPoint& point);
+
+  IUserInterface* ui_ = nullptr;
+  std::vector<Extended> scratch_;    // unknown values of a point being stored
+  std::vector<Extended> slope_;      // per unknown: the linear prediction of a sweep step
+  std::vector<Extended> corrector_;  // per unknown: the solution under the truncation-error test
+
   std::unique_ptr<ntl::TPropertyList> root_;
 };
 

@@ -1,0 +1,63 @@
+#pragma once
+// Result formulas read circuit variables and stored samples through the
+// interfaces of ntl/result_source.h; these adapters present a circuit's watch
+// lists and result buffers that way without copying the samples.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/data_buffer.h"
+#include "engine/watch.h"
+#include "ntl/result_source.h"
+
+namespace nodra::engine {
+
+// One watch as a formula variable. The watch must outlive the record.
+class TWatchRecord : public ntl::IVariableRecord {
+ public:
+  explicit TWatchRecord(const TWatch& watch) : watch_(&watch) {}
+  std::string_view Name() const override { return watch_->Name; }
+  int32_t ComponentCount() const override { return static_cast<int32_t>(watch_->Terms.size()); }
+  ntl::TWatchComponent Component(int32_t i) const override;
+
+ private:
+  const TWatch* watch_;
+};
+
+// A watch list as the variables of result formulas. Rebuild it (or call
+// Reset) whenever the list itself changes.
+class TWatchVariables : public ntl::IVariableList {
+ public:
+  explicit TWatchVariables(const TWatchList& watches) { Reset(watches); }
+  void Reset(const TWatchList& watches);
+  int32_t Count() const override { return static_cast<int32_t>(records_.size()); }
+  const ntl::IVariableRecord* At(int32_t i) const override;
+
+ private:
+  std::vector<TWatchRecord> records_;
+};
+
+// The samples of one result buffer. The buffer must outlive the adapter.
+class TBufferResults : public ntl::IResultSource {
+ public:
+  explicit TBufferResults(const TDataBuffer& buffer) : buffer_(&buffer) {}
+  int32_t PointCount() const override { return buffer_->Count(); }
+  Extended ValueAt(int32_t sample, int32_t index) const override;
+  int AnalysisType() const override { return buffer_->Kind; }
+
+ private:
+  const TDataBuffer* buffer_;
+};
+
+// The value of a result formula at every stored point of a buffer.
+struct TFormulaColumn {
+  int32_t ErrorCode = 0;        // compile error; then Values is empty
+  std::vector<Extended> Values;  // one per point
+  std::vector<bool> Valid;       // false where the evaluation failed
+};
+TFormulaColumn EvaluateFormula(std::string_view formula, const TDataBuffer& buffer, const TWatchList& watches);
+
+}  // namespace nodra::engine
