@@ -446,6 +446,7 @@ bool TCircuitReader::AssignParameter(TPropertyList& element) {
     type = Brace;
     text = ReadBraceText(scope_);
     if (scope_.Error.Code != 0) return false;
+    token = text;
     end = div_->TokenEnd;
     div_->NextToken();
   } else if (peek == "," || peek == "}") {

@@ -2,7 +2,8 @@
 // Shared by the class loader, circuit reader, include, writer and fingerprint
 // tests: a scratch folder for NTL files and compile hooks with fake models.
 //
-// Built-in by name (kind 1): "M" with nodes p, q and float v = 0.
+// Built-in by name (kind 1): "M" with nodes p, q and float v = 0; "MI" with
+// node p and int count = 3.
 // Drawing primitive (kind 2): "Line" with floats X1, Y1, X2, Y2.
 // A fake model library ("*fake.dll") makes the external models "R" (#1, #2,
 // R = 1000), "V" (#1, #2, DC = 10) and "M" (p, q, v = 0).
@@ -55,13 +56,14 @@ class TScratchDir {
 struct TFakeModelSpec {
   std::vector<std::string> nodes;
   std::vector<std::pair<std::string, Extended>> floats;
+  std::vector<std::pair<std::string, int64_t>> ints;
 };
 
 inline const std::map<std::string, TFakeModelSpec>& FakeExternalModels() {
   static const std::map<std::string, TFakeModelSpec> models = {
-      {"R", {{"#1", "#2"}, {{"R", 1000}}}},
-      {"V", {{"#1", "#2"}, {{"DC", 10}}}},
-      {"M", {{"p", "q"}, {{"v", 0}}}},
+      {"R", {{"#1", "#2"}, {{"R", 1000}}, {}}},
+      {"V", {{"#1", "#2"}, {{"DC", 10}}, {}}},
+      {"M", {{"p", "q"}, {{"v", 0}}, {}}},
   };
   return models;
 }
@@ -74,6 +76,7 @@ class TFakeModelElement : public TCustomElement {
     if (alive_) ++*alive_;
     for (const auto& n : spec.nodes) Properties->AddNode(n);
     for (const auto& [n, v] : spec.floats) Properties->AddFloat(n, v);
+    for (const auto& [n, v] : spec.ints) Properties->AddInt(n, v);
   }
   ~TFakeModelElement() override {
     if (alive_) --*alive_;
@@ -114,9 +117,11 @@ class TFakeHooks : public ICompileHooks {
   std::unique_ptr<TCustomElement> CreateBuiltIn(const std::string& name, int kind) override {
     if (kind == 1 && SameText(name, "M"))
       return std::make_unique<TFakeModelElement>("M", FakeExternalModels().at("M"), &aliveModels);
+    if (kind == 1 && SameText(name, "MI"))
+      return std::make_unique<TFakeModelElement>("MI", TFakeModelSpec{{"p"}, {}, {{"count", 3}}}, &aliveModels);
     if (kind == 2 && SameText(name, "Line"))
       return std::make_unique<TFakeModelElement>(
-          "Line", TFakeModelSpec{{}, {{"X1", 0}, {"Y1", 0}, {"X2", 0}, {"Y2", 0}}}, &aliveModels);
+          "Line", TFakeModelSpec{{}, {{"X1", 0}, {"Y1", 0}, {"X2", 0}, {"Y2", 0}}, {}}, &aliveModels);
     return nullptr;
   }
   std::unique_ptr<TCustomElement> CreateExternalModel(const std::string& name,
