@@ -73,7 +73,9 @@ void IncludeFile(TPropertyList& scope, TCodeDiv& div, const std::string& file, c
 
 }  // namespace
 
-bool IsModelLibraryFile(const std::string& fileName) { return EndsWithText(fileName, ".dll"); }
+bool IsModelLibraryFile(const std::string& fileName) {
+  return EndsWithText(fileName, ".dll") || EndsWithText(fileName, ".so");
+}
 
 std::optional<std::string> FindIncludeFile(const std::string& name, const std::string& includingFile,
                                            const std::string& programFolder) {

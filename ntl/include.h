@@ -21,6 +21,7 @@ void ProcessInclude(TPropertyList& scope, TCodeDiv& div);
 std::optional<std::string> FindIncludeFile(const std::string& name, const std::string& includingFile,
                                            const std::string& programFolder);
 
-bool IsModelLibraryFile(const std::string& fileName);  // extension ".dll", any case
+// Extension ".dll" (any case), or ".so", the platform's own name of a model library.
+bool IsModelLibraryFile(const std::string& fileName);
 
 }  // namespace nodra::ntl

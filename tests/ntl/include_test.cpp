@@ -65,6 +65,7 @@ TEST(Include, SearchesBesideTheFileThenTheProgramThenTheCurrentFolder) {
   here.Write("models.so", "");
   EXPECT_EQ(FindIncludeFile("models.dll", here / "p.ntl", "").value_or(""), here / "models.dll");
   EXPECT_TRUE(IsModelLibraryFile("A.DLL"));
+  EXPECT_TRUE(IsModelLibraryFile("libx.so"));
   EXPECT_FALSE(IsModelLibraryFile("a.dll.ntl"));
 }
 
