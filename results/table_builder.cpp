@@ -1,0 +1,140 @@
+#include "results/table_builder.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "engine/engine_messages.h"
+#include "ntl/messages.h"
+
+namespace nodra::results {
+
+namespace {
+
+constexpr int kDigits = 15;
+constexpr int kSmallestPlainExponent = -5;  // 0.00001 is still written plainly
+
+}  // namespace
+
+std::string FormatExportNumber(Extended value, char decimalSeparator) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  if (value == 0) return "0";
+
+  // d.dddddddddddddde±x, correctly rounded to 15 digits.
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, kDigits - 1);
+  std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+  const std::size_t e = text.find('e');
+  std::string digits;
+  for (char c : text.substr(0, e))
+    if (c != '.') digits += c;
+  int exponent = 0;
+  const char* expFirst = text.data() + e + 1;
+  if (*expFirst == '+') ++expFirst;
+  std::from_chars(expFirst, text.data() + text.size(), exponent);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  std::string out;
+  if (value < 0) out += '-';
+  if (exponent < kSmallestPlainExponent || exponent >= kDigits) {
+    out += digits[0];
+    if (digits.size() > 1) {
+      out += decimalSeparator;
+      out.append(digits, 1);
+    }
+    out += 'E';
+    out += std::to_string(exponent);
+  } else if (exponent >= 0) {
+    const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole) {
+      out += digits;
+      out.append(whole - digits.size(), '0');
+    } else {
+      out.append(digits, 0, whole);
+      out += decimalSeparator;
+      out.append(digits, whole);
+    }
+  } else {
+    out += '0';
+    out += decimalSeparator;
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out += digits;
+  }
+  return out;
+}
+
+std::string ExportTitle(uint8_t kind) {
+  switch (kind) {
+    case engine::kKindDC: return Msg(engine::kMsgKindDcParametric);
+    case engine::kKindTransient: return Msg(engine::kMsgKindTransient);
+    case engine::kKindFrequency: return Msg(engine::kMsgKindFrequency);
+    case engine::kKindAcParametric: return Msg(engine::kMsgKindAcParametric);
+    case engine::kKindFourier: return Msg(engine::kMsgKindFourier);
+    default: return "";
+  }
+}
+
+std::string ExportXColumn(uint8_t kind, const engine::TSimulationData& record) {
+  switch (kind) {
+    case engine::kKindDC:
+    case engine::kKindAcParametric: return record.Parameter;
+    case engine::kKindTransient: return Msg(engine::kMsgColumnTime);
+    case engine::kKindFrequency:
+    case engine::kKindFourier: return Msg(engine::kMsgColumnFrequency);
+    default: return "X";
+  }
+}
+
+std::vector<const engine::TDataBuffer*> ExportRunOrder(const std::vector<const engine::TDataBuffer*>& taskBuffers,
+                                                       const engine::TDataBuffer* chosen) {
+  std::vector<const engine::TDataBuffer*> order;
+  bool hasChosen = false;
+  for (auto it = taskBuffers.rbegin(); it != taskBuffers.rend(); ++it) {
+    if (*it == chosen)
+      hasChosen = true;
+    else
+      order.push_back(*it);
+  }
+  if (hasChosen) order.push_back(chosen);
+  return order;
+}
+
+std::vector<std::string> BuildExportTable(uint8_t kind, const engine::TSimulationData& record,
+                                          const std::vector<const engine::TDataBuffer*>& runs,
+                                          const TExportFormulas& formulas, const TExportOptions& options) {
+  auto number = [&](Extended v) { return FormatExportNumber(v, options.DecimalSeparator); };
+  std::vector<std::string> lines;
+  lines.push_back(ExportTitle(kind) + ":");
+  for (const engine::TDataBuffer* run : runs) {
+    if (!run) continue;
+    if (runs.size() > 1) lines.push_back(record.SecParameter + "=" + number(run->Data.SecParameterValue[0]) + ":");
+    const std::size_t header = lines.size();
+    lines.push_back(ExportXColumn(kind, record));
+    for (int32_t p = 0; p < run->Count(); ++p) lines.push_back(number(run->Point(p).X));
+    for (std::size_t f = 0; f < formulas.Labels.size(); ++f) {
+      if (!formulas.Compiles || !formulas.Compiles(f, *run)) continue;
+      lines[header] += options.Separator;
+      lines[header] += formulas.Labels[f];
+      for (int32_t p = 0; p < run->Count(); ++p) {
+        std::optional<Extended> v = formulas.Evaluate ? formulas.Evaluate(f, *run, p) : std::nullopt;
+        std::string& line = lines[header + 1 + static_cast<std::size_t>(p)];
+        line += options.Separator;
+        line += v ? number(*v) : "?";
+      }
+    }
+    lines.emplace_back();
+  }
+  return lines;
+}
+
+std::string JoinExportLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace nodra::results
