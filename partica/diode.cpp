@@ -56,9 +56,10 @@ Extended TDiode::Residual(std::int32_t eq) {
 Extended TDiode::Derivative(std::int32_t eq, Extended* p) {
   const int kind = AnalysisKind();
   TDerivativeSum d(p);
-  if (IsLargeSignal(kind) && eq == 1) d.Add(V1, gd_).Add(V2, -gd_).Add(I, -1);
-  if (IsComplexKind(kind) && eq == 1) d.Add(V1, gd_).Add(V2, -gd_).Add(I, -1);
-  if (IsComplexKind(kind) && eq == 2) d.Add(V1Im, gd_).Add(V2Im, -gd_).Add(IIm, -1);
+  if ((IsLargeSignal(kind) || IsComplexKind(kind)) && eq == 1)
+    d.Add(V1, gd_).Add(V2, -gd_).Add(I, -1);
+  else if (IsComplexKind(kind) && eq == 2)
+    d.Add(V1Im, gd_).Add(V2Im, -gd_).Add(IIm, -1);
   return d.Result();
 }
 

@@ -95,8 +95,12 @@ Extended TJFETn::Derivative(std::int32_t eq, Extended* p) {
     // Each voltage slope carries the s of its junction voltage.
     const Extended s = Polarity;
     switch (eq) {
-      case 1: d.Add(VG, s * (fd - fs + ggs_)).Add(VD, -s * fd).Add(VS, s * (fs - ggs_)).Add(IS, s); break;
-      case 2: d.Add(VG, s * (fs - fd + ggd_)).Add(VS, -s * fs).Add(VD, s * (fd - ggd_)).Add(ID, s); break;
+      case 1:
+        d.Add(VG, s * (fd - fs + ggs_)).Add(VD, -s * fd).Add(VS, s * (fs - ggs_)).Add(IS, s);
+        break;
+      case 2:
+        d.Add(VG, s * (fs - fd + ggd_)).Add(VS, -s * fs).Add(VD, s * (fd - ggd_)).Add(ID, s);
+        break;
       case 3: d.Add(IG, 1).Add(IS, 1).Add(ID, 1); break;
     }
   } else if (IsComplexKind(kind)) {

@@ -151,8 +151,9 @@ void TMOSFETn::EvaluateLarge(const TTimeStep& step) {
   Ich = channel_.v;
 
   const Extended vt = vtT_;
-  const TReal ibs = vbs.Through(s * isT_ * (Lexp(vbs.v / vt) - 1), s * isT_ * LexpSlope(vbs.v / vt) / vt);
-  const TReal ibd = vbd.Through(s * isT_ * (Lexp(vbd.v / vt) - 1), s * isT_ * LexpSlope(vbd.v / vt) / vt);
+  const Extended is = s * isT_;
+  const TReal ibs = vbs.Through(is * (Lexp(vbs.v / vt) - 1), is * LexpSlope(vbs.v / vt) / vt);
+  const TReal ibd = vbd.Through(is * (Lexp(vbd.v / vt) - 1), is * LexpSlope(vbd.v / vt) / vt);
   Ibs = ibs.v;
   Ibd = ibd.v;
 

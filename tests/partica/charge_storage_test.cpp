@@ -91,7 +91,8 @@ TBipolarCurrents Bipolar(Extended vbe, Extended vbc, Extended t = 27, Extended x
   const Extended q2 = (ebe - 1) * isT / ikf + (ebc - 1) * isT / ikr;
   const Extended qb = q1 * (1 + std::sqrt(1 + 4 * q2)) / 2;
   const Extended leak = (LimitedExp(vbc / (nc * vt)) - 1) * iscT;
-  return {(ebe - 1) * isT / bfT + (ebc - 1) * isT / brT + (LimitedExp(vbe / (ne * vt)) - 1) * iseT + leak,
+  return {(ebe - 1) * isT / bfT + (ebc - 1) * isT / brT + (LimitedExp(vbe / (ne * vt)) - 1) * iseT +
+              leak,
           (ebe - ebc) * isT / qb - (ebc - 1) * isT / brT - leak};
 }
 
@@ -101,12 +102,9 @@ TEST(ChargeStorageBipolar, DcCurrentsInEveryRegionAndBothPolarities) {
     Extended vb, vc, ve, t, xtb;
   };
   const TCase cases[] = {
-      {"forward_active", 0.7L, 5, 0, 27, 0},
-      {"high_injection", 0.85L, 5, 0, 27, 0},
-      {"saturated", 0.75L, 0.2L, 0, 27, 0},
-      {"reverse_active", 0.7L, 0, 3, 27, 0},
-      {"cut_off", -2, 5, 0, 27, 0},
-      {"hot_with_xtb", 0.65L, 5, 0, 80, 1.5L},
+      {"forward_active", 0.7L, 5, 0, 27, 0}, {"high_injection", 0.85L, 5, 0, 27, 0},
+      {"saturated", 0.75L, 0.2L, 0, 27, 0},  {"reverse_active", 0.7L, 0, 3, 27, 0},
+      {"cut_off", -2, 5, 0, 27, 0},          {"hot_with_xtb", 0.65L, 5, 0, 80, 1.5L},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,9 +148,9 @@ TEST(ChargeStorageBipolar, SeriesResistancesActOnTheInternalVoltages) {
   }
 }
 
-const TValues kBipolarStorage = {{"Rb", 30},   {"Re", 2},       {"Rc", 15},     {"Cje", 2E-12L},
+const TValues kBipolarStorage = {{"Rb", 30},      {"Re", 2},      {"Rc", 15},     {"Cje", 2E-12L},
                                  {"Cjc", 1E-12L}, {"Xcjc", 0.7L}, {"Tf", 3E-10L}, {"Xtf", 2},
-                                 {"Itf", 0.05L}, {"Vtf", 5},     {"Tr", 2E-9L},  {"T", 45}};
+                                 {"Itf", 0.05L},  {"Vtf", 5},     {"Tr", 2E-9L},  {"T", 45}};
 
 // "BJTp" with every pin voltage and current negated gives the negated
 // residuals, at a transient point with mirrored history too; in a frequency
@@ -161,7 +159,7 @@ TEST(ChargeStorageBipolar, PTypeMirrorsTheNType) {
   const std::vector<TValues> history = {
       {{"#B", 0.6L}, {"#C", 2}, {"#E", 0}, {"I#B", 1E-5L}, {"I#C", 1E-3L}, {"I#E", -1.01E-3L}},
       {{"#B", 0.68L}, {"#C", 1.5L}, {"#E", 0}, {"I#B", 2E-5L}, {"I#C", 2E-3L}, {"I#E", -2.02E-3L}}};
-  const TValues now = {{"#B", 0.72L}, {"#C", 1}, {"#E", 0.01L},
+  const TValues now = {{"#B", 0.72L},  {"#C", 1},        {"#E", 0.01L},
                        {"I#B", 3E-5L}, {"I#C", 2.5E-3L}, {"I#E", -2.6E-3L}};
   for (int order : {1, 2}) {
     SCOPED_TRACE(order);
@@ -248,8 +246,8 @@ TEST(ChargeStorageBipolar, JunctionAndDiffusionCapacitances) {
   const Extended isT = 1E-15L;
   const Extended ebe = std::exp(vbe / vt);
   const Extended diffusionSlope = isT * ebe / vt;  // Lexp' over Nf*Vt
-  const Extended tauF = 3E-10L * (1 + 2 * (1 / (1 - vbc / (1.44L * 5))) /
-                                          std::pow(1 + 0.05L / ((ebe - 1) * isT), 2));
+  const Extended tauF =
+      3E-10L * (1 + 2 * (1 / (1 - vbc / (1.44L * 5))) / std::pow(1 + 0.05L / ((ebe - 1) * isT), 2));
   struct TCase {
     const char* name;
     TValues parameters;
@@ -261,9 +259,12 @@ TEST(ChargeStorageBipolar, JunctionAndDiffusionCapacitances) {
       {"collector_split_by_xcjc",
        {{"Cjc", 1E-12L}, {"Vjc", 0.8L}, {"Mjc", 0.4L}, {"Xcjc", 0.25L}, {"Area", 2}},
        // Internal part: Area * full Cjc; external: (1 - Xcjc) * Cjc, no Area.
-       (2 + 0.75L) * cjcT * shapeBc, (2 + 0.75L) * cjcT * shapeBc},
-      {"transit_time", {{"Tf", 3E-10L}, {"Xtf", 2}, {"Itf", 0.05L}, {"Vtf", 5}},
-       tauF * diffusionSlope, 0},
+       (2 + 0.75L) * cjcT * shapeBc,
+       (2 + 0.75L) * cjcT * shapeBc},
+      {"transit_time",
+       {{"Tf", 3E-10L}, {"Xtf", 2}, {"Itf", 0.05L}, {"Vtf", 5}},
+       tauF * diffusionSlope,
+       0},
   };
   const Extended f = 1E7L, omega = 2 * kPi * f;
   for (const TCase& c : cases) {
@@ -285,8 +286,8 @@ struct TMosParams {
   Extended vt0 = 1, kp = 2E-5L, gamma = 0.5L, phi = 0.6L, lambda = 0.01L, w = 1E-4L, l = 1E-5L;
   Extended is = 1E-14L, rds = 1E15L, t = 27;
   TValues Cells() const {
-    return {{"Vt0", vt0}, {"Kp", kp},   {"Gamma", gamma}, {"Phi", phi}, {"Lambda", lambda},
-            {"W", w},     {"L", l},     {"Is", is},       {"Rds", rds}, {"T", t}};
+    return {{"Vt0", vt0}, {"Kp", kp}, {"Gamma", gamma}, {"Phi", phi}, {"Lambda", lambda},
+            {"W", w},     {"L", l},   {"Is", is},       {"Rds", rds}, {"T", t}};
   }
 };
 
@@ -296,7 +297,8 @@ Extended Channel(const TMosParams& p, Extended vg, Extended vd, Extended vs, Ext
   const Extended r = (p.t + 273.15L) / 300.15L;
   const Extended beta = p.kp * std::pow(r, -1.5L) * p.w / p.l / 2;
   auto normal = [&](Extended vgs, Extended vbs, Extended vds) {
-    const Extended vth = p.vt0 + p.gamma * (std::sqrt(std::max(0.0L, p.phi - vbs)) - std::sqrt(p.phi));
+    const Extended vth =
+        p.vt0 + p.gamma * (std::sqrt(std::max(0.0L, p.phi - vbs)) - std::sqrt(p.phi));
     const Extended vov = vgs - vth;
     if (vov < 0) return 0.0L;
     if (vov < vds) return beta * vov * vov * (1 + p.lambda * vds);
@@ -393,7 +395,8 @@ TEST(Mosfet, SourceDrainSymmetry) {
     const char* name;
     Extended vg, a, b, vb;
   };
-  const TCase cases[] = {{"saturated", 3, 5, 0, -1}, {"linear", 3, 0.5L, 0, -1}, {"off", 0, 3, 0, 0}};
+  const TCase cases[] = {
+      {"saturated", 3, 5, 0, -1}, {"linear", 3, 0.5L, 0, -1}, {"off", 0, 3, 0, 0}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto host = Connected("MOSn", p.Cells());
@@ -406,16 +409,16 @@ TEST(Mosfet, SourceDrainSymmetry) {
 }
 
 const TValues kMosStorage = {
-    {"Vt0", 0.7L},   {"Gamma", 0.4L}, {"Lambda", 0.02L}, {"L", 2E-6L},   {"W", 2E-5L},
-    {"Rd", 20},      {"Rs", 10},      {"Rg", 50},        {"Rb", 30},     {"Cbd", 2E-13L},
-    {"Cbs", 3E-13L}, {"Pb", 0.8L},    {"Cgso", 4E-10L},  {"Cgdo", 3E-10L}, {"Cgbo", 2E-10L},
-    {"Cjsw", 1E-10L}, {"Pd", 4E-5L},  {"Ps", 5E-5L},     {"T", 60}};
+    {"Vt0", 0.7L},    {"Gamma", 0.4L}, {"Lambda", 0.02L}, {"L", 2E-6L},     {"W", 2E-5L},
+    {"Rd", 20},       {"Rs", 10},      {"Rg", 50},        {"Rb", 30},       {"Cbd", 2E-13L},
+    {"Cbs", 3E-13L},  {"Pb", 0.8L},    {"Cgso", 4E-10L},  {"Cgdo", 3E-10L}, {"Cgbo", 2E-10L},
+    {"Cjsw", 1E-10L}, {"Pd", 4E-5L},   {"Ps", 5E-5L},     {"T", 60}};
 
 TEST(Mosfet, PTypeMirrorsTheNType) {
   const std::vector<TValues> history = {
       {{"#G", 1}, {"#D", 3}, {"#S", 0}, {"#B", -0.5L}, {"I#D", 1E-4L}, {"I#S", -1E-4L}},
       {{"#G", 2}, {"#D", 2.5L}, {"#S", 0}, {"#B", -0.5L}, {"I#D", 3E-4L}, {"I#S", -3E-4L}}};
-  const TValues now = {{"#G", 2.5L}, {"#D", 1.8L}, {"#S", 0.1L}, {"#B", -0.4L},
+  const TValues now = {{"#G", 2.5L},   {"#D", 1.8L},   {"#S", 0.1L},    {"#B", -0.4L},
                        {"I#G", 1E-9L}, {"I#D", 5E-4L}, {"I#S", -5E-4L}, {"I#B", 1E-9L}};
   for (int order : {1, 2}) {
     SCOPED_TRACE(order);

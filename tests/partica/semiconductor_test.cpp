@@ -17,7 +17,7 @@ namespace {
 
 using TValues = std::vector<std::pair<const char*, Extended>>;
 
-constexpr Extended kVt1 = 0.026L;      // fixed-Vt junction
+constexpr Extended kVt1 = 0.026L;        // fixed-Vt junction
 constexpr Extended kBoltz = 8.6166E-5L;  // V/K
 
 std::unique_ptr<TFakeHost> Connected(const char* model, const TValues& parameters = {}) {
@@ -59,40 +59,55 @@ struct TDeclaration {
 
 TEST(Semiconductors, DeclarePinsParametersAndEquations) {
   const std::vector<std::string> bjt2 = {
-      "#B",   "#C",  "#E",  "Is",  "Bf",  "Nf",  "Vaf", "Ikf", "Ise",  "Ne",  "Br",  "Nr",  "Var",
-      "Ikr",  "Isc", "Nc",  "Rb",  "Re",  "Rc",  "Cje", "Vje", "Mje",  "Tf",  "Xtf", "Vtf", "Itf",
-      "Cjc",  "Vjc", "Mjc", "Xcjc", "Tr", "Mjs", "Xtb", "Eg",  "Xti",  "Fc",  "T",   "Tnom", "Area"};
+      "#B",  "#C",  "#E",  "Is",   "Bf", "Nf",  "Vaf", "Ikf", "Ise", "Ne", "Br",  "Nr",   "Var",
+      "Ikr", "Isc", "Nc",  "Rb",   "Re", "Rc",  "Cje", "Vje", "Mje", "Tf", "Xtf", "Vtf",  "Itf",
+      "Cjc", "Vjc", "Mjc", "Xcjc", "Tr", "Mjs", "Xtb", "Eg",  "Xti", "Fc", "T",   "Tnom", "Area"};
   const std::vector<std::string> mos = {
-      "#G",  "#D",   "#S",   "#B",  "Vt0",  "Kp",  "Gamma", "Phi", "Lambda", "L",  "W",
-      "Rd",  "Rs",   "Cbd",  "Cbs", "Is",   "Pb",  "Cgso",  "Cgdo", "Cgbo",  "Cj", "Mj",
-      "Cjsw", "Mjsw", "Pd",  "Ps",  "Js",   "Fc",  "Rg",    "Rb",  "Rds",    "T",  "Tnom"};
+      "#G",   "#D",   "#S",  "#B",  "Vt0", "Kp", "Gamma", "Phi",  "Lambda", "L",  "W",
+      "Rd",   "Rs",   "Cbd", "Cbs", "Is",  "Pb", "Cgso",  "Cgdo", "Cgbo",   "Cj", "Mj",
+      "Cjsw", "Mjsw", "Pd",  "Ps",  "Js",  "Fc", "Rg",    "Rb",   "Rds",    "T",  "Tnom"};
   const TValues bjt2Defaults = {
-      {"Is", 1E-15L}, {"Bf", 100},   {"Nf", 1},      {"Vaf", 200},  {"Ikf", 0.01L}, {"Ise", 1E-13L},
-      {"Ne", 2},      {"Br", 0.1L},  {"Nr", 1},      {"Var", 200},  {"Ikr", 0.01L}, {"Isc", 1E-13L},
-      {"Nc", 1.5L},   {"Rb", 0},     {"Re", 0},      {"Rc", 0},     {"Cje", 0},     {"Vje", 0.75L},
-      {"Mje", 0.33L}, {"Tf", 0},     {"Xtf", 0},     {"Vtf", 1000}, {"Itf", 0},     {"Cjc", 0},
-      {"Vjc", 0.75L}, {"Mjc", 0.33L}, {"Xcjc", 1},   {"Tr", 0},     {"Mjs", 0},     {"Xtb", 0},
-      {"Eg", 1.11L},  {"Xti", 3},    {"Fc", 0.5L},   {"T", 27},     {"Tnom", 27},   {"Area", 1}};
+      {"Is", 1E-15L}, {"Bf", 100},    {"Nf", 1},    {"Vaf", 200},  {"Ikf", 0.01L}, {"Ise", 1E-13L},
+      {"Ne", 2},      {"Br", 0.1L},   {"Nr", 1},    {"Var", 200},  {"Ikr", 0.01L}, {"Isc", 1E-13L},
+      {"Nc", 1.5L},   {"Rb", 0},      {"Re", 0},    {"Rc", 0},     {"Cje", 0},     {"Vje", 0.75L},
+      {"Mje", 0.33L}, {"Tf", 0},      {"Xtf", 0},   {"Vtf", 1000}, {"Itf", 0},     {"Cjc", 0},
+      {"Vjc", 0.75L}, {"Mjc", 0.33L}, {"Xcjc", 1},  {"Tr", 0},     {"Mjs", 0},     {"Xtb", 0},
+      {"Eg", 1.11L},  {"Xti", 3},     {"Fc", 0.5L}, {"T", 27},     {"Tnom", 27},   {"Area", 1}};
   const TValues mosDefaults = {
-      {"Vt0", 0},   {"Kp", 2E-5L},  {"Gamma", 0},   {"Phi", 0.6L}, {"Lambda", 0},  {"L", 1E-4L},
-      {"W", 1E-4L}, {"Rd", 0},      {"Rs", 0},      {"Cbd", 0},    {"Cbs", 0},     {"Is", 1E-14L},
-      {"Pb", 0},    {"Cgso", 0},    {"Cgdo", 0},    {"Cgbo", 0},   {"Cj", 0},      {"Mj", 0.5L},
-      {"Cjsw", 0},  {"Mjsw", 0.3L}, {"Pd", 0},      {"Ps", 0},     {"Js", 0},      {"Fc", 0.5L},
+      {"Vt0", 0},   {"Kp", 2E-5L},  {"Gamma", 0},   {"Phi", 0.6L}, {"Lambda", 0}, {"L", 1E-4L},
+      {"W", 1E-4L}, {"Rd", 0},      {"Rs", 0},      {"Cbd", 0},    {"Cbs", 0},    {"Is", 1E-14L},
+      {"Pb", 0},    {"Cgso", 0},    {"Cgdo", 0},    {"Cgbo", 0},   {"Cj", 0},     {"Mj", 0.5L},
+      {"Cjsw", 0},  {"Mjsw", 0.3L}, {"Pd", 0},      {"Ps", 0},     {"Js", 0},     {"Fc", 0.5L},
       {"Rg", 0},    {"Rb", 0},      {"Rds", 1E15L}, {"T", 27},     {"Tnom", 27}};
   const TDeclaration cases[] = {
       {"D_lev1", {"#A", "#K", "Is", "Vz", "Rz"}, {{"Is", 1E-12L}, {"Vz", 40}, {"Rz", 0.01L}}, 1},
       {"D",
        {"#A", "#K", "Is", "Rs", "N", "Tt", "Cj", "Vj", "M", "Eg", "Xti", "Fc", "Bv", "Ibv", "T",
         "Tnom"},
-       {{"Is", 1E-12L}, {"Rs", 10}, {"N", 1}, {"Tt", 1E-10L}, {"Cj", 2E-12L}, {"Vj", 0.6L},
-        {"M", 0.5L}, {"Eg", 1.11L}, {"Xti", 3}, {"Fc", 0.5L}, {"Bv", 100}, {"Ibv", 1E-3L},
-        {"T", 27}, {"Tnom", 27}},
+       {{"Is", 1E-12L},
+        {"Rs", 10},
+        {"N", 1},
+        {"Tt", 1E-10L},
+        {"Cj", 2E-12L},
+        {"Vj", 0.6L},
+        {"M", 0.5L},
+        {"Eg", 1.11L},
+        {"Xti", 3},
+        {"Fc", 0.5L},
+        {"Bv", 100},
+        {"Ibv", 1E-3L},
+        {"T", 27},
+        {"Tnom", 27}},
        1},
-      {"BJTn_lev1", {"#B", "#C", "#E", "Bf", "Br", "Isc", "Ise"},
-       {{"Bf", 100}, {"Br", 1}, {"Isc", 1E-12L}, {"Ise", 1E-12L}}, 3},
+      {"BJTn_lev1",
+       {"#B", "#C", "#E", "Bf", "Br", "Isc", "Ise"},
+       {{"Bf", 100}, {"Br", 1}, {"Isc", 1E-12L}, {"Ise", 1E-12L}},
+       3},
       {"BJTp_lev1", {"#B", "#C", "#E", "Bf", "Br", "Isc", "Ise"}, {}, 3},
-      {"JFETn", {"#G", "#S", "#D", "BETA", "Vt", "Vu", "Is"},
-       {{"BETA", 0.005L}, {"Vt", -2}, {"Vu", 0}, {"Is", 1E-12L}}, 3},
+      {"JFETn",
+       {"#G", "#S", "#D", "BETA", "Vt", "Vu", "Is"},
+       {{"BETA", 0.005L}, {"Vt", -2}, {"Vu", 0}, {"Is", 1E-12L}},
+       3},
       {"JFETp", {"#G", "#S", "#D", "BETA", "Vt", "Vu", "Is"}, {}, 3},
       {"BJTn", bjt2, bjt2Defaults, 3},
       {"BJTp", bjt2, {}, 3},
@@ -217,10 +232,10 @@ TEST(Diode, StaticCurrentWithTemperatureAndSeriesResistance) {
   struct TCase {
     const char* name;
     TDiodeParams p;
-    Extended v;   // V(#A) - V(#K)
-    Extended i;   // branch current cell
+    Extended v;  // V(#A) - V(#K)
+    Extended i;  // branch current cell
     Extended rs;
-    Extended x;   // junction voltage it gives
+    Extended x;  // junction voltage it gives
   };
   TDiodeParams hot;
   hot.t = 127;
@@ -247,8 +262,10 @@ TEST(Diode, LinearBeyondTheConductanceLimitAndTheBreakdownKnee) {
   const Extended vt = DiodeVt(p);
   const Extended vmax = vt * std::log(100 * vt / p.is);
   const Extended vmin = -p.bv - 5 * vt;
-  const Extended gmax = p.is * std::exp(vmax / vt) / vt + p.ibv * std::exp((-p.bv - vmax) / vt) / vt;
-  const Extended gmin = p.is * std::exp(vmin / vt) / vt + p.ibv * std::exp((-p.bv - vmin) / vt) / vt;
+  const Extended gmax =
+      p.is * std::exp(vmax / vt) / vt + p.ibv * std::exp((-p.bv - vmax) / vt) / vt;
+  const Extended gmin =
+      p.is * std::exp(vmin / vt) / vt + p.ibv * std::exp((-p.bv - vmin) / vt) / vt;
   struct TCase {
     const char* name;
     Extended x;
@@ -279,7 +296,8 @@ TEST(Diode, SmallSignalConductanceAndCapacitance) {
   auto below = [](const TDiodeParams& p, Extended x) {
     const Extended vt = DiodeVt(p);
     const Extended vjT = JunctionPotential(p, p.t);
-    const Extended factor = 1 + p.m * (1 - vjT / JunctionPotential(p, p.tnom) + 4E-4L * (p.t - p.tnom));
+    const Extended factor =
+        1 + p.m * (1 - vjT / JunctionPotential(p, p.tnom) + 4E-4L * (p.t - p.tnom));
     return p.cj * factor * std::pow(1 - x / vjT, -p.m) +
            std::exp(x / (p.n * vt)) * DiodeIsT(p) * p.tt / (p.n * vt);
   };
@@ -309,8 +327,8 @@ TEST(Diode, SmallSignalConductanceAndCapacitance) {
     host->SetFrequency(f);
     SetVoltages(*host, {{"#A", 1}, {"#K", 0}});
     const Extended vt = DiodeVt(c.p);
-    const Extended g = DiodeIsT(c.p) * std::exp(c.x / vt) / vt +
-                       c.p.ibv * std::exp((-c.p.bv - c.x) / vt) / vt;
+    const Extended g =
+        DiodeIsT(c.p) * std::exp(c.x / vt) / vt + c.p.ibv * std::exp((-c.p.bv - c.x) / vt) / vt;
     // Equation 1: I - (gop*xr - w*Cop*xi); equation 2: Iim - (gop*xi + w*Cop*xr).
     EXPECT_NEAR(-Residual(*host, 1), g, 1E-14L * g);
     EXPECT_NEAR(-Residual(*host, 2) / omega, c.capacitance, 1E-14L * c.capacitance);
@@ -381,10 +399,8 @@ TEST(EbersMoll, DcCurrentsAgainstTheEbersMollEquations) {
     Extended vb, vc, ve;
   };
   const TCase cases[] = {
-      {"forward_active", 0.65L, 5, 0},
-      {"saturated", 0.7L, 0.1L, 0},
-      {"reverse_active", 0.62L, 0, 4},
-      {"cut_off", -1, 3, 0},
+      {"forward_active", 0.65L, 5, 0}, {"saturated", 0.7L, 0.1L, 0},
+      {"reverse_active", 0.62L, 0, 4}, {"cut_off", -1, 3, 0},
       {"beyond_vmax", 0.9L, 2, 0},
   };
   const Extended bf = 50, br = 2, ise = 2E-12L, isc = 5E-13L;
