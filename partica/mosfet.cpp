@@ -151,9 +151,9 @@ void TMOSFETn::EvaluateLarge(const TTimeStep& step) {
   Ich = channel_.v;
 
   const Extended vt = vtT_;
-  const Extended is = s * isT_;
-  const TReal ibs = vbs.Through(is * (Lexp(vbs.v / vt) - 1), is * LexpSlope(vbs.v / vt) / vt);
-  const TReal ibd = vbd.Through(is * (Lexp(vbd.v / vt) - 1), is * LexpSlope(vbd.v / vt) / vt);
+  const Extended isPin = s * isT_;  // as a pin current
+  const TReal ibs = vbs.Through(isPin * (Lexp(vbs.v / vt) - 1), isPin * LexpSlope(vbs.v / vt) / vt);
+  const TReal ibd = vbd.Through(isPin * (Lexp(vbd.v / vt) - 1), isPin * LexpSlope(vbd.v / vt) / vt);
   Ibs = ibs.v;
   Ibd = ibd.v;
 
