@@ -46,7 +46,9 @@ Extended TGate::Residual(std::int32_t eq) {
   switch (Kind) {
     case kKindDC:
     case kKindTransient:
-      return eq == 1 ? Level - *Rout * *IOut - *VOut : 0;
+      // IOut flows from the node into the gate: a gate sourcing current
+      // (IOut < 0) sags below its level, as behind a real resistance.
+      return eq == 1 ? Level + *Rout * *IOut - *VOut : 0;
     case kKindFrequency:
     case kKindACParametric:
       if (eq == 1) return *VOut;
@@ -57,14 +59,14 @@ Extended TGate::Residual(std::int32_t eq) {
 }
 
 // The inputs carry no derivative. The output current's entry is the
-// structural zero minus Rout: for Rout = 0 it stays out of the matrix.
+// structural zero plus Rout: for Rout = 0 it stays out of the matrix.
 Extended TGate::Derivative(std::int32_t eq, Extended* p) {
   TDerivativeSum d(p);
   switch (Kind) {
     case kKindDC:
     case kKindTransient:
       if (eq != 1) break;
-      return d.Add(VOut, -1).Add(IOut, kStructuralZero - *Rout).Result();
+      return d.Add(VOut, -1).Add(IOut, kStructuralZero + *Rout).Result();
     case kKindFrequency:
     case kKindACParametric:
       if (eq == 1) return d.Add(VOut, 1).Result();

@@ -1,7 +1,8 @@
 #pragma once
 // Logic gates with a transport delay and an output resistance: "NOT" and the
 // two-input "AND", "NAND", "OR", "NOR", "XOR", "NXOR". The inputs sense
-// voltage without drawing current; the output drives level - Rout*Iout. In a
+// voltage without drawing current; the output is the level behind the
+// resistance Rout. In a
 // transient each input is read DELAY back from the stored points, so a gate
 // keeps no state of its own. For small signals the output is held at ground.
 

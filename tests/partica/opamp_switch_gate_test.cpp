@@ -287,31 +287,31 @@ void SetInputs(TFakeHost& h, const char* model, Extended a, Extended b) {
   }
 }
 
-// Calls the first operation after the 33 of the interface on a gate made by
-// the loaded library. The gate's type information lives in that library, so
-// the sanitizer's dynamic type check (which would link against it) is off here.
-__attribute__((no_sanitize("vptr"))) bool CallLogicFunction(TModelObject& model, bool a, bool b) {
-  return static_cast<TGate&>(model).LogicFunction(a, b);
-}
-
 TEST(Gates, TruthTablesThroughTheLogicFunction) {
   struct Row {
     const char* model;
+    TGate* (*make)();
     bool table[4];  // F(0,0), F(0,1), F(1,0), F(1,1)
   };
   const Row rows[] = {
-      {"NOT", {true, true, false, false}}, {"AND", {false, false, false, true}},
-      {"NAND", {true, true, true, false}}, {"OR", {false, true, true, true}},
-      {"NOR", {true, false, false, false}}, {"XOR", {false, true, true, false}},
-      {"NXOR", {true, false, false, true}},
+      {"NOT", []() -> TGate* { return new TNOT; }, {true, true, false, false}},
+      {"AND", []() -> TGate* { return new TAND; }, {false, false, false, true}},
+      {"NAND", []() -> TGate* { return new TNAND; }, {true, true, true, false}},
+      {"OR", []() -> TGate* { return new TOR; }, {false, true, true, true}},
+      {"NOR", []() -> TGate* { return new TNOR; }, {true, false, false, false}},
+      {"XOR", []() -> TGate* { return new TXOR; }, {false, true, true, false}},
+      {"NXOR", []() -> TGate* { return new TNXOR; }, {true, false, false, true}},
   };
   for (const Row& row : rows) {
+    // The logic function itself (the first operation after the 33 of the
+    // interface), and the level the library's gate of that name drives.
+    std::unique_ptr<TGate> gate(row.make());
     auto h = Host(row.model);
     h->Connect();
     for (int i = 0; i < 4; ++i) {
       bool a = i & 2, b = i & 1;
       SCOPED_TRACE(std::string(row.model) + " " + std::to_string(a) + std::to_string(b));
-      EXPECT_EQ(CallLogicFunction(h->Model(), a, b), row.table[i]);
+      EXPECT_EQ(gate->LogicFunction(a, b), row.table[i]);
       SetInputs(*h, row.model, a ? 5 : 0, b ? 5 : 0);
       EXPECT_EQ(Level(*h), row.table[i] ? 5 : 0);
     }
@@ -336,8 +336,9 @@ TEST(Gates, InputThresholdsAndOutputResistance) {
       {"inverted_not_high_voltage_is_low", "NOT", 5, 0, 0, 4, 0, 0, 0},
       {"inverted_and_both_low_voltages", "AND", 5, 0, 0, 1, 2, 0, 0},
       {"inverted_and_one_high_voltage", "AND", 5, 0, 0, 1, 4, 0, 5},
-      {"output_resistance_drops_level", "NAND", 0, 5, 100, 0, 0, 0.01L, 4},
-      {"sinking_current_raises_level", "AND", 0.2L, 3.3L, 10, 0, 0, -0.02L, 0.4L},
+      // The output current flows into the gate: sourcing sags, sinking rises.
+      {"sourcing_current_drops_level", "NAND", 0, 5, 100, 0, 0, -0.01L, 4},
+      {"sinking_current_raises_level", "AND", 0.2L, 3.3L, 10, 0, 0, 0.02L, 0.4L},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -362,7 +363,7 @@ TEST(Gates, OutputCurrentEntryFollowsRout) {
   EXPECT_EQ(h->Model().Derivative(1, h->VoltageCell("#Out")), -1);
   EXPECT_TRUE(IsStructuralZero(h->Model().Derivative(1, h->VoltageCell("#In"))));
   h->SetParameter("Rout", 50);
-  EXPECT_EQ(h->Model().Derivative(1, iout), -50);
+  EXPECT_EQ(h->Model().Derivative(1, iout), 50);
 }
 
 // A transient with output steps of 10 ns and an input toggling every 7
