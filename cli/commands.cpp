@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "cli/analysis_messages.h"
 #include "cli/cli_messages.h"
 #include "cli/language.h"
 #include "ntl/messages.h"
@@ -29,6 +30,9 @@ int UsageError(std::ostream& err, const std::string& why) {
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
       {"check", "PROJECT.ntl", kMsgCheckSummary, CheckCommand},
+      {"op", "PROJECT.ntl [OPTIONS]", kMsgOpSummary, OpCommand},
+      {"dc", "PROJECT.ntl PARAM START STOP SAMPLES [OPTIONS]", kMsgDcSummary, DcCommand},
+      {"tran", "PROJECT.ntl START STOP SAMPLES [OPTIONS]", kMsgTranSummary, TranCommand},
   };
   return commands;
 }
@@ -40,6 +44,7 @@ std::string UsageText() {
     if (head.size() < 28) head.append(28 - head.size(), ' ');
     text += head + "  " + Msg(c.summaryMsg) + "\n";
   }
+  text += Msg(kMsgAnalysisOptions) + "\n";
   return text;
 }
 

@@ -52,5 +52,8 @@ int RunCli(const std::vector<std::string>& args, const TCliEnvironment& env, std
 
 // The commands.
 int CheckCommand(TCliContext& context);
+int OpCommand(TCliContext& context);
+int DcCommand(TCliContext& context);
+int TranCommand(TCliContext& context);
 
 }  // namespace nodra::cli

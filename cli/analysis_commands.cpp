@@ -1,0 +1,366 @@
+// `nodra-cli op | dc | tran`: compile a project, prepare its circuit as a run
+// does, compute one task and print its values (op) or its table (dc, tran).
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+
+#include "cli/analysis_messages.h"
+#include "cli/cli_messages.h"
+#include "cli/commands.h"
+#include "cli/error_report.h"
+#include "engine/analysis_messages.h"
+#include "engine/configuration.h"
+#include "engine/engine_hooks.h"
+#include "engine/result_adapters.h"
+#include "engine/run_pipeline.h"
+#include "ntl/atomic_file.h"
+#include "ntl/expression.h"
+#include "ntl/include.h"
+#include "ntl/library_list.h"
+#include "ntl/loader_messages.h"
+#include "ntl/messages.h"
+#include "ntl/same_text.h"
+#include "ntl/scaled.h"
+#include "results/table_builder.h"
+
+namespace nodra::cli {
+
+namespace {
+
+using engine::TCircuit;
+using engine::TDataBuffer;
+
+enum class TAnalysis { Op, Dc, Tran };
+
+std::string WithToken(int id, const std::string& token) {
+  std::string text = Msg(id);
+  auto pos = text.find("%s");
+  if (pos != std::string::npos) text.replace(pos, 2, token);
+  return text;
+}
+
+struct TRepeat {
+  std::string Parameter;
+  std::vector<Extended> Values;
+};
+
+struct TAnalysisOptions {
+  std::vector<std::string> Positional;
+  std::vector<std::string> Formulas;
+  std::optional<TRepeat> Repeat;
+  engine::TConfiguration Config;
+  char Separator = '\t';
+  char Decimal = '.';
+  std::string Output;  // empty: standard output
+  bool ZeroStart = false;
+};
+
+// The options of the analysis commands; the text of what is wrong, or nullopt.
+std::optional<std::string> ParseOptions(TAnalysis analysis, const std::vector<std::string>& args,
+                                        TAnalysisOptions& o) {
+  bool decimalGiven = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.size() < 2 || a[0] != '-' || (a[1] >= '0' && a[1] <= '9') || a[1] == '.') {
+      o.Positional.push_back(a);  // also negative numbers
+      continue;
+    }
+    std::string option = a;
+    std::string value;
+    bool inlineValue = false;
+    if (auto eq = a.find('='); eq != std::string::npos && a.starts_with("--")) {
+      option = a.substr(0, eq);
+      value = a.substr(eq + 1);
+      inlineValue = true;
+    }
+    auto take = [&]() -> bool {
+      if (inlineValue) return true;
+      if (i + 1 >= args.size()) return false;
+      value = args[++i];
+      return true;
+    };
+    if (option == "-f" || option == "--formula") {
+      if (!take()) return option;
+      o.Formulas.push_back(value);
+    } else if (option == "--repeat" && analysis != TAnalysis::Op) {
+      if (!take()) return option;
+      auto eq = value.find('=');
+      if (eq == std::string::npos || eq == 0) return option + " " + value;
+      TRepeat r;
+      r.Parameter = value.substr(0, eq);
+      for (const std::string& item : ntl::SplitList(value.substr(eq + 1), ',')) {
+        auto v = ntl::ParseScaledField(item);
+        if (!v) return option + " " + value;
+        r.Values.push_back(*v);
+      }
+      if (r.Values.empty()) return option + " " + value;
+      if (auto tooMany = engine::CheckRepeatValueCount(r.Values.size())) return *tooMany;
+      o.Repeat = std::move(r);
+    } else if (option == "--set") {
+      if (!take() || engine::SetSettingAssignment(o.Config, value) != engine::TSetResult::Ok)
+        return option + " " + value;
+    } else if (option == "--sep") {
+      if (!take()) return option;
+      if (value == "tab") o.Separator = '\t';
+      else if (value == "space") o.Separator = ' ';
+      else if (value == "comma") o.Separator = ',';
+      else if (value == "semicolon") o.Separator = ';';
+      else return option + " " + value;
+    } else if (option == "--decimal") {
+      if (!take()) return option;
+      if (value == "dot") o.Decimal = '.';
+      else if (value == "comma") o.Decimal = ',';
+      else return option + " " + value;
+      decimalGiven = true;
+    } else if (option == "-o" || option == "--output") {
+      if (!take() || value.empty()) return option;
+      o.Output = value;
+    } else if (option == "--zero-start" && analysis == TAnalysis::Tran && !inlineValue) {
+      o.ZeroStart = true;
+    } else if (option == "--lang") {
+      if (!take()) return option;
+      if (ntl::SameText(value, "pl")) SetLanguage(TLanguage::Polish);
+      else if (ntl::SameText(value, "en")) SetLanguage(TLanguage::English);
+      else return option + " " + value;
+    } else if (ntl::SameText(option, "-eng")) {
+      // Only as the program's first argument does it choose the language.
+    } else {
+      return a;
+    }
+  }
+  // A comma would separate columns and decimals alike.
+  if (o.Separator == ',' && o.Decimal == ',') return decimalGiven ? "--decimal comma" : "--sep comma";
+  return std::nullopt;
+}
+
+// The text the compilation read for fileName, or the file as it is now.
+std::string SourceText(const ntl::TPropertyList& root, const std::string& fileName) {
+  for (const auto& s : *root.Sources)
+    if (s->FileName == fileName) return s->Text();
+  std::ifstream in(fileName, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Result formulas compiled once per run of the table.
+class TFormulaCache {
+ public:
+  TFormulaCache(const std::vector<std::string>& formulas, const engine::TWatchList& watches)
+      : formulas_(formulas), variables_(watches) {}
+
+  ntl::TExpression* Get(size_t f, const TDataBuffer& run) {
+    auto key = std::make_pair(f, &run);
+    auto it = compiled_.find(key);
+    if (it == compiled_.end()) {
+      auto entry = std::make_unique<TEntry>(run);
+      entry->Expression = ntl::TExpression::CreateFromText(formulas_[f], &entry->Results, &variables_, nullptr);
+      if (entry->Expression->Error.Code != 0) entry->Expression.reset();
+      it = compiled_.emplace(key, std::move(entry)).first;
+    }
+    return it->second->Expression.get();
+  }
+
+  std::optional<Extended> Evaluate(size_t f, const TDataBuffer& run, int32_t point) {
+    ntl::TExpression* e = Get(f, run);
+    if (!e) return std::nullopt;
+    e->SampleIndex = point;
+    Extended v = e->Evaluate();
+    if (e->Error.Code != 0) return std::nullopt;
+    return v;
+  }
+
+ private:
+  struct TEntry {
+    explicit TEntry(const TDataBuffer& run) : Results(run) {}
+    engine::TBufferResults Results;
+    std::unique_ptr<ntl::TExpression> Expression;
+  };
+  const std::vector<std::string>& formulas_;
+  engine::TWatchVariables variables_;
+  std::map<std::pair<size_t, const TDataBuffer*>, std::unique_ptr<TEntry>> compiled_;
+};
+
+// Node voltages of the top-level circuit: watches "NAME:V" without a path.
+std::vector<std::string> TopLevelVoltages(const engine::TWatchList& watches) {
+  std::vector<std::string> names;
+  for (const engine::TWatch& w : watches)
+    if (w.Name.ends_with(":V") && w.Name.find('.') == std::string::npos) names.push_back(w.Name);
+  return names;
+}
+
+std::string OperatingPointLines(TCircuit& circuit, const TAnalysisOptions& o) {
+  std::string text;
+  const TDataBuffer& op = *circuit.Buffers->front();
+  auto line = [&](const std::string& label, std::optional<Extended> value) {
+    text += label;
+    text += o.Separator;
+    text += value ? results::FormatExportNumber(*value, o.Decimal) : "?";
+    text += '\n';
+  };
+  if (o.Formulas.empty()) {
+    for (const engine::TWatch& w : circuit.DCWatches) {
+      std::optional<Extended> value;
+      if (op.Count() > 0)
+        if (auto v = w.ValueAt(op.Point(op.Count() - 1))) value = v->Re;
+      line(w.Name, value);
+    }
+    return text;
+  }
+  TFormulaCache cache(o.Formulas, circuit.DCWatches);
+  for (size_t f = 0; f < o.Formulas.size(); ++f) line(o.Formulas[f], cache.Evaluate(f, op, op.Count() - 1));
+  return text;
+}
+
+std::string TableLines(TCircuit& circuit, const TDataBuffer& task, const TAnalysisOptions& o) {
+  std::vector<const TDataBuffer*> taskBuffers;
+  for (const auto& b : *circuit.Buffers)
+    if (b->TaskId == task.TaskId) taskBuffers.push_back(b.get());
+  const std::vector<std::string> formulas = o.Formulas.empty() ? TopLevelVoltages(circuit.DCWatches) : o.Formulas;
+  TFormulaCache cache(formulas, circuit.DCWatches);
+  results::TExportFormulas columns;
+  columns.Labels = formulas;
+  columns.Compiles = [&](size_t f, const TDataBuffer& run) { return cache.Get(f, run) != nullptr; };
+  columns.Evaluate = [&](size_t f, const TDataBuffer& run, int32_t p) { return cache.Evaluate(f, run, p); };
+  results::TExportOptions options;
+  options.Separator = o.Separator;
+  options.DecimalSeparator = o.Decimal;
+  std::string text;
+  for (const std::string& l :
+       results::BuildExportTable(task.Kind, task.Data, results::ExportRunOrder(taskBuffers, nullptr), columns, options)) {
+    text += l;
+    text += '\n';
+  }
+  return text;
+}
+
+int RunAnalysis(TAnalysis analysis, const char* name, TCliContext& c) {
+  TAnalysisOptions o;
+  auto usage = [&](const std::string& why) {
+    c.err << WithToken(kMsgBadArguments, name) << '\n';
+    if (!why.empty()) c.err << why << '\n';
+    c.err << UsageText();
+    return kExitUsage;
+  };
+  // A name the compiled circuit does not have: the message alone.
+  auto noParameter = [&](const std::string& parameter) {
+    c.err << WithToken(engine::kMsgNoSuchParameter, parameter) << '\n';
+    return kExitUsage;
+  };
+  if (auto bad = ParseOptions(analysis, c.args, o)) return usage(*bad);
+  const size_t expected = analysis == TAnalysis::Op ? 1 : analysis == TAnalysis::Dc ? 5 : 4;
+  if (o.Positional.size() != expected) return usage("");
+
+  // The numbers of the task, checked as the analysis dialogs check them.
+  Extended start = 0, stop = 0, samples = 0;
+  if (analysis != TAnalysis::Op) {
+    const size_t first = analysis == TAnalysis::Dc ? 2 : 1;
+    auto startValue = ntl::ParseScaledField(o.Positional[first]);
+    auto stopValue = ntl::ParseScaledField(o.Positional[first + 1]);
+    auto samplesValue = ntl::ParseScaledField(o.Positional[first + 2]);
+    if (!startValue) return usage(o.Positional[first]);
+    if (!stopValue) return usage(o.Positional[first + 1]);
+    if (!samplesValue) return usage(o.Positional[first + 2]);
+    start = *startValue;
+    stop = *stopValue;
+    samples = *samplesValue;
+    const engine::TSimulationData defaults;
+    if (!(start < stop) || (analysis == TAnalysis::Tran && start < 0)) return usage(Msg(engine::kMsgSettingsInvalid));
+    if (!(samples > 1) || samples > defaults.MaxSampleCount) return usage(Msg(engine::kMsgSettingsInvalid));
+  }
+  const std::string& project = o.Positional[0];
+  if (!std::ifstream(project, std::ios::binary)) {
+    c.err << WithToken(kMsgCannotReadFile, project) << '\n';
+    return kExitNoInput;
+  }
+
+  // Compile and prepare. The model libraries outlive the circuit.
+  ntl::TKnownLibraryList& known = ntl::KnownLibraries();
+  ntl::RegisterStandardLibrary(known, c.ui, c.env.programFolder, c.env.currentFolder);
+  std::vector<std::unique_ptr<modelapi::TDLL>> libraries;
+  for (const auto& entry : known.Entries) {
+    if (ntl::TKnownLibraryList::IsDisabled(entry)) continue;
+    std::string file = ntl::TKnownLibraryList::FileOf(entry);
+    if (ntl::IsModelLibraryFile(file)) modelapi::AppendLibrary(libraries, std::make_unique<modelapi::TDLL>(file, c.ui));
+  }
+  std::vector<modelapi::TDLL*> active;
+  for (const auto& l : libraries) active.push_back(l.get());
+  engine::TEngineCompileHooks hooks(active, c.ui);
+  hooks.ProgramDir = c.env.programFolder;
+  auto root = std::make_unique<ntl::TPropertyList>();
+  ntl::SetHooks(*root, &hooks);
+  engine::TRunPreparation run =
+      engine::CompileAndPrepare(project, std::move(root), o.Config, c.ui, engine::TRunDepth::OperatingPoint);
+  if (run.Stage == engine::TRunStage::CompileError) {
+    if (run.Error.Code != -1 && run.Root) {
+      std::string file = run.Error.FileName.empty() ? project : run.Error.FileName;
+      c.err << FormatErrorReport(file, SourceText(*run.Root, file), run.Error.Start, run.Error.End, run.Error.Code,
+                                 ErrorMessage(run.Error.Code, run.Error.Token));
+    }
+    return kExitProjectError;
+  }
+  if (run.Stage != engine::TRunStage::Ready) return kExitProjectError;
+  TCircuit& circuit = *run.Circuit;
+
+  std::string text;
+  bool failed = false;
+  if (analysis == TAnalysis::Op) {
+    failed = run.OperatingPointFailed;
+    text = OperatingPointLines(circuit, o);
+  } else {
+    engine::TSimulationData record;
+    record.XStart = start;
+    record.XStop = stop;
+    record.MinSampleCount = static_cast<float>(samples);
+    record.BiasPtStart = analysis == TAnalysis::Tran && !o.ZeroStart;
+    if (analysis == TAnalysis::Dc) {
+      const engine::TParameterWatch* p = circuit.FindParameter(o.Positional[1]);
+      if (!p) return noParameter(o.Positional[1]);
+      record.Parameter = p->Name;
+      record.Precision = 0.0005L;
+    }
+    if (o.Repeat) {
+      const engine::TParameterWatch* p = circuit.FindParameter(o.Repeat->Parameter);
+      if (!p) return noParameter(o.Repeat->Parameter);
+      if (auto error = engine::SetRepeatValues(record, p->Name, o.Repeat->Values)) {
+        c.err << *error << '\n';
+        return kExitUsage;
+      }
+    }
+    const uint8_t kind = analysis == TAnalysis::Dc ? engine::kKindDC : engine::kKindTransient;
+    TDataBuffer* buffer = circuit.FindOrCreateTask(kind, start, stop, 3.0L, record.BiasPtStart, record, -1, false);
+    if (!buffer) return kExitProjectError;  // refused or dropped, with its message
+    const int32_t task = buffer->TaskId;
+    circuit.PreferredTask = task;
+    while (circuit.CurrentBuffer) circuit.RunSlice();
+    for (const auto& b : *circuit.Buffers)
+      if (b->TaskId == task && b->Stopped) failed = true;
+    // A transient that starts from a failed operating point starts from garbage.
+    if (analysis == TAnalysis::Tran && record.BiasPtStart && run.OperatingPointFailed) failed = true;
+    text = TableLines(circuit, *buffer, o);
+  }
+
+  if (o.Output.empty()) {
+    c.out << text;
+  } else {
+    try {
+      ntl::WriteFileAtomically(o.Output, text);
+    } catch (const std::runtime_error&) {
+      c.err << WithToken(ntl::kMsgCannotWriteFile, o.Output) << '\n';
+      return kExitCannotCreate;
+    }
+  }
+  return failed ? kExitAnalysisFailed : kExitOk;
+}
+
+}  // namespace
+
+int OpCommand(TCliContext& context) { return RunAnalysis(TAnalysis::Op, "op", context); }
+int DcCommand(TCliContext& context) { return RunAnalysis(TAnalysis::Dc, "dc", context); }
+int TranCommand(TCliContext& context) { return RunAnalysis(TAnalysis::Tran, "tran", context); }
+
+}  // namespace nodra::cli
