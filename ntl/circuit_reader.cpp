@@ -592,6 +592,10 @@ void ParseCircuit(TPropertyList& scope, const std::string* name, const std::stri
 
   TCircuitReader reader(scope, div, loadStack, subMode);
   if (!reader.ReadHeader(name)) return;
+  if (static_cast<int>(loadStack.size()) > kMaxNesting) {
+    scope.ErrorAtToken(45);  // subcircuits nested deeper than any real circuit
+    return;
+  }
   TStackGuard guard(loadStack, name ? *name : std::string());
   if (!reader.ReadDeclarations()) return;
   reader.ReadElementSection();

@@ -27,6 +27,12 @@ int32_t UnclosedEnd(const TCodeDiv& div) { return div.Token().empty() ? div.Leng
 
 bool StartsName(std::string_view tok) { return !tok.empty() && IsNameStart(tok[0]); }
 
+int NestingDepth(const TPropertyList& scope) {
+  int depth = 0;
+  for (const TPropertyList* s = scope.Parent; s && depth <= kMaxNesting; s = s->Parent) ++depth;
+  return depth;
+}
+
 void UseSource(TPropertyList& scope, TCodeDiv* div) {
   scope.Source = div;
   if (div) scope.CurrentFile = div->FileName;
@@ -197,6 +203,10 @@ void LoadClass(TPropertyList& scope, const std::string& name, int kind, TStringL
   }
   if (OnStack(loadStack, name)) {
     scope.SetError(31, name, -1, -1);
+    return;
+  }
+  if (static_cast<int>(loadStack.size()) + NestingDepth(scope) > kMaxNesting) {
+    scope.SetError(45, name, -1, -1);  // a chain of classes deeper than any real project
     return;
   }
   TStackGuard guard(loadStack, name);
@@ -448,6 +458,10 @@ void SkipAssignment(TPropertyList& scope) {
 
 void ParseDeclarations(TPropertyList& scope, TStringList& loadStack) {
   TCodeDiv* div = scope.Source;
+  if (NestingDepth(scope) + static_cast<int>(loadStack.size()) > kMaxNesting) {
+    scope.ErrorAtToken(45);
+    return;
+  }
   div->NextToken();
   for (;;) {
     const std::string& tok = div->Token();

@@ -302,6 +302,10 @@ void ApplyClass(TPropertyList& scope, const std::string& name, int kind) {
 void ParseAssignments(TPropertyList& scope) {
   TCodeDiv* div = scope.Source;
   if (!div) return;
+  if (NestingDepth(scope) > kMaxNesting) {
+    scope.ErrorAtToken(45);
+    return;
+  }
   div->NextToken();
   for (;;) {
     bool isObj = false;

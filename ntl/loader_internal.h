@@ -20,6 +20,11 @@ bool StartsName(std::string_view tok);    // first character accepted by IsNameS
 // token after it starts, or the end of the text.
 int32_t UnclosedEnd(const TCodeDiv& div);
 
+// Objects nested in objects plus classes being loaded: deeper texts are
+// refused (error 45) before they can exhaust the stack.
+inline constexpr int kMaxNesting = 400;
+int NestingDepth(const TPropertyList& scope);  // number of enclosing scopes
+
 // Makes div the text being read (Source and CurrentFile).
 void UseSource(TPropertyList& scope, TCodeDiv* div);
 

@@ -364,5 +364,33 @@ TEST(ClassLoader, PrescanRegistersEveryDefinitionOnce) {
   EXPECT_EQ(alone.Sources->size(), 1u);
 }
 
+TEST(ClassLoader, DeepNestingIsRefusedNotOverflowed) {
+  struct TCase {
+    const char* name;
+    std::string text;
+  };
+  std::string objects = "model Main = {";
+  std::string chain;
+  std::string circuit = "circuit X; { E = S0 { } }\r\n";
+  for (int i = 0; i < 1000; ++i) {
+    objects += " obj o" + std::to_string(i) + " = {";
+    chain += "model C" + std::to_string(i + 1) + " = C" + std::to_string(i) + " { };\r\n";
+    circuit += "subcircuit S" + std::to_string(i) + "; { E = S" + std::to_string(i + 1) + " { } }\r\n";
+  }
+  objects += std::string(1000, '}') + "};";
+  const TCase cases[] = {
+      {"objects inside objects", objects},
+      {"a long chain of base classes", "model C0 = { };\r\n" + chain + "model Main = C1000 { };"},
+      {"subcircuits inside subcircuits", circuit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScratchDir dir;
+    TCompiled p;
+    p.Compile(dir.Write("p.ntl", c.text));
+    EXPECT_EQ(p.error.Code, 45);
+  }
+}
+
 }  // namespace
 }  // namespace nodra::ntl
