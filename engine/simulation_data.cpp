@@ -134,8 +134,13 @@ void TSimulationData::Save(const TKeyWriter& write) const {
   ext("XStart", XStart);
   ext("XStop", XStop);
   boolean("BiasPtStart", BiasPtStart);
-  ext("MaxSampleCount", MaxSampleCount);
-  ext("MinSampleCount", MinSampleCount);
+  // Shortest text of the single value (1e+11, not 99999997952), read back exactly.
+  auto single = [&](const std::string& key, float v) {
+    char buf[32];
+    write(key, std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr));
+  };
+  single("MaxSampleCount", MaxSampleCount);
+  single("MinSampleCount", MinSampleCount);
   ext("Precision", Precision);
   ext("VLimit", VLimit);
   ext("CrvLimit", CrvLimit);

@@ -49,7 +49,9 @@ class TTaggedWriter {
 // later read fail too, so a caller may test once after a group of reads.
 class TTaggedReader {
  public:
+  // The bytes must outlive the reader.
   explicit TTaggedReader(std::string_view bytes) : bytes_(bytes) {}
+  explicit TTaggedReader(std::string&&) = delete;
 
   // Integer tags of any size; a 64-bit value keeps its low 32 bits.
   std::optional<int32_t> ReadInteger();

@@ -76,6 +76,7 @@ TEST(SimulationData, SaveThenLoadKeepsEveryStoredField) {
   EXPECT_EQ(keys.at("BiasPtStart"), "0");
   EXPECT_EQ(keys.at("LogXAxis"), "1");
   EXPECT_EQ(keys.at("XStop"), "0.25");
+  EXPECT_EQ(keys.at("MaxSampleCount"), "1e+06");
   EXPECT_EQ(keys.at("SecParameterValue63"), "-7");
   EXPECT_EQ(keys.at("Int10"), "9997");
   EXPECT_EQ(keys.count("SecParameterIndex"), 0u);
