@@ -116,7 +116,8 @@ const std::string& TCodeDiv::NextToken() {
     }
     if (c == '/' && next == '/') {
       int32_t p = start + 2;
-      while (p < length && text[p] != '\r') ++p;  // only CR ends a line comment
+      // CR or LF ends a line comment: files written on this platform end lines with LF alone.
+      while (p < length && text[p] != '\r' && text[p] != '\n') ++p;
       if (p < length) {
         Position = p;
         continue;
@@ -158,9 +159,10 @@ const std::string& TCodeDiv::SkipItem() {
   Unclosed = false;
   const std::string& token = mainToken_;
   if (token == "\"") {
-    // The quoted text is raw: it ends at a quote, a CR or the end of the text.
+    // The quoted text is raw: it ends at a quote, a line end (CR or LF) or the end of the text.
     const int32_t length = Length();
-    while (Position < length && text_[Position] != '"' && text_[Position] != '\r') ++Position;
+    while (Position < length && text_[Position] != '"' && text_[Position] != '\r' && text_[Position] != '\n')
+      ++Position;
     if (Position < length && text_[Position] == '"') {
       ++Position;
     } else {

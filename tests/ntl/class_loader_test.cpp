@@ -240,7 +240,7 @@ TEST(ClassLoader, ReportsErrorsAtTheirRange) {
       {"text for a float", "model Main = { float x = \"a\"``; };", 23, ""},
       {"str needs a quote or brace", "model Main = { str s = `5`; };", 12, "5"},
       {"unclosed text", "model Main = { str s = `\"abc\r`};", 54, "\""},
-      {"unclosed text at the end", "model Main = { str s = `\"abc\n};`", 54, "\""},
+      {"unclosed text cut by the line end", "model Main = { str s = `\"abc\n`};", 54, "\""},
       {"number that does not parse", "model Main = { float x = `1.2.3`; };", 16, "1.2.3"},
       {"external without model", "external `mdl` R;", 57, "mdl"},
       {"external model no library makes", "external model `Q`; model Main = { obj X = Q {}; };", 25, "Q"},

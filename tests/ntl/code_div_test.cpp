@@ -55,7 +55,7 @@ TEST(CodeDiv, CutsTextIntoTokens) {
       {"block comment does not close on its opener", "/*/ x */ y", false, {"y"}},
       {"unterminated block comment", "a /* b", false, {"a", "/*"}},
       {"line comment ends at CR", "a // b\r\nc", false, {"a", "c"}},
-      {"line comment ignores LF", "a // b\nc\nd", false, {"a", "//"}},
+      {"line comment ends at LF too", "a // b\nc\nd", false, {"a", "c", "d"}},
       {"line comment on the last line", "a // b", false, {"a", "//"}},
       {"high bytes are single tokens", "a\xE9z", false, {"a", "\xE9", "z"}},
   };
@@ -92,7 +92,7 @@ TEST(CodeDiv, UnterminatedCommentIsReportedAtItsOpener) {
     const char* token;
     int32_t start;
   };
-  const Case cases[] = {{"block", "a /* b c", "/*", 2}, {"line", "a\r\nb // c\nd", "//", 5}};
+  const Case cases[] = {{"block", "a /* b c", "/*", 2}, {"line", "a\r\nb // c", "//", 5}};
   for (const auto& c : cases) {
     TCodeDiv div;
     div.LoadFromText(c.text);
@@ -125,7 +125,7 @@ TEST(CodeDiv, SkipItemSkipsStringsAndGroups) {
       {"string closed before a line end", "\"abc\"\r\nz", "z", false},
       {"string cut by a line end", "\"abc\r\nz", "z", true},
       {"string cut by the end of the text", "\"abc", "", true},
-      {"string runs over LF", "\"a\nb\" z", "z", false},
+      {"string cut by LF", "\"abc\nz", "z", true},
       {"quotes inside braces are tokens", "{ \"}\" } z", "\"", false},
       {"comment inside braces", "{ /* } */ } z", "z", false},
   };
