@@ -65,4 +65,19 @@ std::unique_ptr<ntl::TModelLibrary> TEngineCompileHooks::LoadModelLibrary(const 
   return std::make_unique<TEngineModelLibrary>(std::move(dll));
 }
 
+void TEngineCompileHooks::SetSourcePosition(ntl::TCustomElement& element, const std::string& fileName,
+                                            int32_t start, int32_t end) {
+  if (auto* e = dynamic_cast<TElement*>(&element)) {
+    e->SourceFile = fileName;
+    e->SourceStart = start;
+    e->SourceEnd = end;
+  }
+}
+
+Extended TEngineCompileHooks::SupplyVoltage(const ntl::TProperty& entry) {
+  // After the build a supply entry holds its node, whose preset is the fixed voltage.
+  if (auto* node = dynamic_cast<const TNode*>(entry.Element())) return node->Preset;
+  return ntl::ICompileHooks::SupplyVoltage(entry);
+}
+
 }  // namespace nodra::engine

@@ -38,6 +38,9 @@ class TEngineCompileHooks : public ntl::ICompileHooks {
                                                            ntl::TLibraryList* libraries) override;
   std::unique_ptr<ntl::TCustomElement> CreateContainer(int kind) override;
   std::unique_ptr<ntl::TModelLibrary> LoadModelLibrary(const std::string& path) override;
+  void SetSourcePosition(ntl::TCustomElement& element, const std::string& fileName, int32_t start,
+                         int32_t end) override;
+  Extended SupplyVoltage(const ntl::TProperty& entry) override;
   std::string ProgramFolder() override {
     return ProgramDir.empty() ? ntl::ICompileHooks::ProgramFolder() : ProgramDir;
   }
