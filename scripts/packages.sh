@@ -1,6 +1,6 @@
 # Sourced by the scripts: installs the Debian packages the build needs,
 # skipping apt entirely when everything is already there.
-NODRA_PACKAGES=(cmake ninja-build g++ libgtest-dev)
+NODRA_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev ngspice)
 
 nodra_install_packages() {
   local missing=()
