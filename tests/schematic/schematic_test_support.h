@@ -1,0 +1,64 @@
+#pragma once
+// Shared by the schematic tests: graphic classes compiled from NTL text into
+// a drawing, and a recording editor view.
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "ntl/class_loader.h"
+#include "ntl/compile_hooks.h"
+#include "ntl/property_list.h"
+#include "schematic/drawing.h"
+#include "schematic/graphic_factory.h"
+#include "schematic/recording_canvas.h"
+
+namespace nodra::schematic::testing {
+
+// The graphic class Main of an NTL text, loaded with its values applied.
+struct TCompiledGraphic {
+  TSchematicCompileHooks hooks;
+  std::unique_ptr<ntl::TPropertyList> root = std::make_unique<ntl::TPropertyList>();
+  ntl::TErrorInfo error;
+
+  explicit TCompiledGraphic(const std::string& text, const std::string& className = "Main") {
+    static std::atomic<int> counter{0};
+    auto file = std::filesystem::temp_directory_path() /
+                ("nodra_k_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".ntl");
+    std::ofstream(file, std::ios::binary) << text;
+    ntl::SetHooks(*root, &hooks);
+    ntl::Prescan(*root, file.string(), true);
+    if (root->Error.Code == 0) {
+      ntl::TStringList stack;
+      ntl::LoadClass(*root, className, 2, stack);
+      if (root->Error.Code == 0) ntl::ApplyClass(*root, className, 2);
+    }
+    error = root->Error;
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+  }
+};
+
+// A drawing over a compiled text, expanded, with one recording editor.
+struct TTestDrawing {
+  TCompiledGraphic compiled;
+  TDrawing drawing;
+  TRecordingView view;
+
+  explicit TTestDrawing(const std::string& text) : compiled(text) {
+    drawing.Editors.push_back(&view);
+    drawing.SetElements(std::move(compiled.root));
+    drawing.SetEditorAll(&view);
+    drawing.Expand();
+  }
+  template <typename T = TGraphElement>
+  T* Get(const std::string& name) {
+    return dynamic_cast<T*>(drawing.FindElement(name));
+  }
+};
+
+}  // namespace nodra::schematic::testing
