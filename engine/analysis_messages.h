@@ -4,6 +4,7 @@
 
 namespace nodra::engine {
 
+inline constexpr int kMsgNoFrequencyModel = 65200;   // a frequency point after the third failed
 inline constexpr int kMsgSingularSystem = 65201;     // GCW elimination failed
 inline constexpr int kMsgNoConvergence = 65202;      // convergence problem during a sweep
 inline constexpr int kMsgNoOperatingPoint = 65203;   // the DC operating point was not found
