@@ -118,7 +118,13 @@ void TCircuit::SweepStep() {
   if (b->Count() < 3) {
     for (TElement* e : Elements) e->Order = 1;
     Step = logarithmic ? hmax / 10 : hmin;
+    const Extended before = *SweptVariable;
     *SweptVariable += Step;
+    if (!(*SweptVariable > before)) {
+      // The smallest step is below the resolution of the swept value (an extreme MAXSC).
+      FailTask(kMsgNoConvergence);
+      return;
+    }
     Status = kStatusOk;
     EvaluateParameters();
     if (Status != kStatusOk) {
@@ -195,7 +201,7 @@ void TCircuit::SweepStep() {
     }
     accepted = transient ? StepControl(h) : true;
     h = std::min(h, hmax);
-    if (h < hmin) {
+    if (!(h >= hmin)) {
       h = hmin;
       accepted = true;
     }
@@ -207,6 +213,11 @@ void TCircuit::SweepStep() {
   Step = h;
   if (failed) {
     FailTask(Status == kStatusIterationLimit ? kMsgNoConvergence : kMsgSingularSystem);
+    return;
+  }
+  if (!(*SweptVariable > p2.X)) {
+    // No step the swept value can resolve: the task would never end.
+    FailTask(kMsgNoConvergence);
     return;
   }
   StorePoint();

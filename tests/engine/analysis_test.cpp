@@ -274,6 +274,21 @@ TEST_F(AnalysisTest, UnsolvableCircuitsReportAndStop) {
   EXPECT_TRUE(c->AllTasksDone());
 }
 
+TEST_F(AnalysisTest, StepBelowTheResolutionOfTheSweptValueStopsTheTask) {
+  Divider();
+  TConfiguration config;
+  config.MAXSC = 1e30L;  // hmin = 5e-25, lost against a value of 1e6
+  auto c = Compile(config);
+  TSimulationData record;
+  record.MinSampleCount = 10;
+  record.Parameter = "V1.DC";
+  TDataBuffer* b = c->FindOrCreateTask(kKindDC, 1e6L, 2e6L, 3.0L, false, record, -1, false);
+  ASSERT_NE(b, nullptr);
+  RunAll(*c, 100);
+  EXPECT_TRUE(b->Stopped);
+  EXPECT_EQ(CountMessages(Msg(kMsgNoConvergence)), 1);
+}
+
 TEST_F(AnalysisTest, ResultsFileRoundTripThroughTheCircuit) {
   Divider();
   auto c = Compile();
