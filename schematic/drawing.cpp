@@ -152,6 +152,15 @@ TPoint TDrawing::SelectionCentre() {
   return centre;
 }
 
+std::string TDrawing::FullNameOf(const TProperty* entry) const {
+  if (!entry) return "";
+  std::string name = entry->Name();
+  // Parts of symbols: the names of the scopes around them, up to the drawing's list.
+  for (const TPropertyList* list = entry->Owner(); list && list != Elements.get(); list = list->Parent)
+    name = list->InstanceName + "." + name;
+  return name;
+}
+
 bool TDrawing::IsSelected(const TProperty* entry) const {
   return std::find(Selection.begin(), Selection.end(), entry) != Selection.end();
 }
@@ -162,7 +171,7 @@ void TDrawing::Select(TProperty* entry) {
   e->Select();
   e->Show();
   Selection.push_back(entry);
-  SelectedNames.push_back(entry->Name());
+  SelectedNames.push_back(FullNameOf(entry));
 }
 
 void TDrawing::Deselect(TProperty* entry) {

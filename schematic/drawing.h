@@ -45,6 +45,8 @@ class TDrawing {
   // A top-level element by name, or a part of a symbol by its dotted full name.
   ntl::TProperty* FindEntry(const std::string& fullName) const;
   TGraphElement* FindElement(const std::string& fullName) const;
+  // The dotted name an entry is found by (symbol name, dot, part name).
+  std::string FullNameOf(const ntl::TProperty* entry) const;
   std::vector<TGraphElement*> TopLevel(bool includeDeleted = false) const;
 
   void RecomputeBounds();

@@ -1,0 +1,419 @@
+// The drawing over graphic classes compiled by the class loader: placement
+// of symbols, clicks, the selection centre, deletion, texts and painting.
+
+#include "schematic/drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ntl/custom_element.h"
+#include "ntl/undo_sink.h"
+#include "schematic/gr_arc.h"
+#include "schematic/gr_line.h"
+#include "schematic/gr_object.h"
+#include "schematic/gr_pin.h"
+#include "schematic/gr_text.h"
+#include "schematic_test_support.h"
+
+namespace nodra::schematic {
+namespace {
+
+using testing::TCompiledGraphic;
+using testing::TTestDrawing;
+
+// A two-pin symbol: a line between the pins and its name above.
+constexpr const char* kSymbol =
+    "graphic R = Symbol { DefModel = \"R\"; DefName = \"R\";\n"
+    "  obj L1 = Line { X1 = -1; X2 = 1; };\n"
+    "  obj A = Pin { X = -1; };\n"
+    "  obj B = Pin { X = 1; };\n"
+    "  obj N = Text { Y = 1; FormRef = -1; };\n"
+    "};\n";
+
+std::string Project(const std::string& mainBody) { return std::string(kSymbol) + "graphic Main = {\n" + mainBody + "\n};\n"; }
+
+void ExpectPoint(Extended x, Extended y, Extended ex, Extended ey) {
+  EXPECT_NEAR(static_cast<double>(x), static_cast<double>(ex), 1e-9);
+  EXPECT_NEAR(static_cast<double>(y), static_cast<double>(ey), 1e-9);
+}
+
+TEST(GraphicClasses, CompileIntoDrawables) {
+  TCompiledGraphic c(Project(
+      "obj L1 = Line { X1 = 1; Y1 = 2; X2 = 3; Y2 = 4; Color = 9; };\n"
+      "obj T = text { Text = \"hello\"; };\n"
+      "obj R1 = R { ActX = 10; };\n"
+      "obj G = { obj D = Dot { X = 2; }; };"));
+  ASSERT_EQ(c.error.Code, 0) << c.error.Token;
+  TDrawing drawing;
+  drawing.SetElements(std::move(c.root));
+  auto* line = dynamic_cast<TGrLine*>(drawing.FindElement("L1"));
+  ASSERT_NE(line, nullptr);
+  ExpectPoint(line->X2, line->Y2, 3, 4);
+  EXPECT_EQ(line->Color, 9);
+  EXPECT_EQ(line->Weight, 1) << "defaults stay where the class says nothing";
+  auto* text = dynamic_cast<TGrText*>(drawing.FindElement("T"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Text, "\"hello\"");
+  auto* symbol = dynamic_cast<TGrObject*>(drawing.FindElement("R1"));
+  ASSERT_NE(symbol, nullptr);
+  EXPECT_EQ(symbol->Properties->BaseClass, "R");
+  EXPECT_EQ(symbol->Properties->GetString("DefModel"), "\"R\"");
+  EXPECT_NE(dynamic_cast<TGrPin*>(drawing.FindElement("R1.A")), nullptr) << "parts by their dotted name";
+  EXPECT_EQ(drawing.FindElement("R1.A")->Owner, symbol);
+  // An obj without a class is a plain container of drawables.
+  TGraphElement* group = drawing.FindElement("G");
+  ASSERT_NE(group, nullptr);
+  EXPECT_NE(dynamic_cast<TGrDot*>(drawing.FindElement("G.D")), nullptr);
+  EXPECT_EQ(group->Drawing, &drawing);
+}
+
+TEST(GraphicClasses, ErrorsOfTheLoaderComeBack) {
+  struct {
+    const char* name;
+    const char* text;
+    int code;
+  } cases[] = {
+      {"unknown class", "graphic Main = { obj X = Nosuch { }; };", 25},
+      {"unknown property of a primitive", "graphic Main = { obj X = Line { Foo = 1; }; };", 26},
+      {"a primitive cannot be redefined", "graphic Line = { float Z; }; graphic Main = { obj X = Line { Z = 1; }; };", 26},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCompiledGraphic compiled(c.text);
+    EXPECT_EQ(compiled.error.Code, c.code) << compiled.error.Token;
+  }
+}
+
+TEST(GraphicClasses, EngineStyleHooksAreFilled) {
+  struct THooks {
+    std::function<std::unique_ptr<ntl::TCustomElement>(const std::string&)> GraphicBuiltIn;
+    std::function<std::unique_ptr<ntl::TCustomElement>()> GraphicContainer;
+  } hooks;
+  InstallGraphicHooks(hooks);
+  EXPECT_NE(dynamic_cast<TGrArc*>(hooks.GraphicBuiltIn("ARC").get()), nullptr);
+  EXPECT_EQ(hooks.GraphicBuiltIn("Resistor"), nullptr);
+  EXPECT_NE(dynamic_cast<TGraphElement*>(hooks.GraphicContainer().get()), nullptr);
+}
+
+TEST(Symbols, ExpandPlacesTheChildren) {
+  struct {
+    const char* name;
+    const char* placement;
+    Extended ax, ay, bx, by;
+  } cases[] = {
+      {"moved", "ActX = 10; ActY = 5;", 9, 5, 11, 5},
+      {"turned left", "ActX = 2; ActY = 2; Angle = 90;", 2, 1, 2, 3},
+      {"mirrored", "ActX = 2; Mirr = 1;", 3, 0, 1, 0},
+      {"scaled", "ScX = 3; ScY = 2;", -3, 0, 3, 0},
+      {"other reference point", "DefX = 1; ActX = 5;", 3, 0, 5, 0},
+      {"mirrored then turned", "Mirr = 1; Angle = 90;", 0, 1, 0, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestDrawing t(Project(std::string("obj R1 = R { ") + c.placement + " };"));
+    ASSERT_EQ(t.compiled.error.Code, 0) << t.compiled.error.Token;
+    auto* a = t.Get<TGrPin>("R1.A");
+    auto* b = t.Get<TGrPin>("R1.B");
+    ASSERT_TRUE(a && b);
+    ExpectPoint(a->X, a->Y, c.ax, c.ay);
+    ExpectPoint(b->X, b->Y, c.bx, c.by);
+    // The placed geometry is stored; collapsing brings the class geometry back.
+    EXPECT_NEAR(static_cast<double>(a->Properties->GetFloat("X")), static_cast<double>(c.ax), 1e-9);
+    t.drawing.Collapse();
+    EXPECT_NEAR(static_cast<double>(a->Properties->GetFloat("X")), -1, 1e-9);
+    EXPECT_NEAR(static_cast<double>(b->Properties->GetFloat("Y")), 0, 1e-9);
+    t.drawing.Expand();
+    ExpectPoint(a->X, a->Y, c.ax, c.ay);
+  }
+}
+
+TEST(Symbols, ReloadAppliesChangedPlacement) {
+  TTestDrawing t(Project("obj R1 = R { ActX = 10; };"));
+  auto* symbol = t.Get<TGrObject>("R1");
+  symbol->Properties->SetFloat("Angle", 90);
+  symbol->Properties->SetFloat("ActY", 4);
+  t.drawing.ReloadAll();
+  auto* a = t.Get<TGrPin>("R1.A");
+  ExpectPoint(a->X, a->Y, 10, 3);
+  EXPECT_EQ(symbol->P.Angle, 90);
+  // Rotating the placed symbol turns its pins about the given centre.
+  symbol->Rotate(-90, 10, 4);
+  ExpectPoint(a->X, a->Y, 9, 4);
+  EXPECT_EQ(symbol->P.Angle, 0);
+}
+
+TEST(Drawing, ElementAtResolvesOverlaps) {
+  TTestDrawing t(Project(
+      "obj R1 = R { ActX = 10; ActY = 5; };\n"
+      "obj W1 = Wire { X1 = 11; Y1 = 5; X2 = 15; Y2 = 5; };\n"
+      "obj L1 = Line { X2 = 4; };\n"
+      "obj L2 = Line { Y1 = 0.3; X2 = 4; Y2 = 0.3; };\n"
+      "obj L3 = Line { X1 = 20; X2 = 24; };\n"
+      "obj L4 = Line { X1 = 20; X2 = 24; };"));
+  ASSERT_EQ(t.compiled.error.Code, 0) << t.compiled.error.Token;
+  struct {
+    const char* name;
+    Extended x, y, r;
+    const char* expected;  // nullptr: nothing
+  } cases[] = {
+      {"a symbol's line means the symbol", 10, 5.05L, 0.2L, "R1"},
+      {"a symbol's name text answers itself", 10, 6, 0.1L, "R1.N"},
+      {"two lines: the radius shrinks to the nearer", 2, 0.1L, 0.5L, "L1"},
+      {"two lines: the other one", 2, 0.25L, 0.5L, "L2"},
+      {"a pin on a wire end stays ambiguous: first in the list", 11, 5, 0.5L, "R1"},
+      {"identical lines: the first", 22, 0, 0.5L, "L3"},
+      {"the wire alone", 13, 5, 0.2L, "W1"},
+      {"nothing there", 30, 30, 0.5L, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGraphElement* hit = t.drawing.ElementAt(c.x, c.y, c.r);
+    EXPECT_EQ(hit, c.expected ? t.drawing.FindElement(c.expected) : nullptr);
+  }
+  t.drawing.DeleteElement(t.drawing.FindEntry("L3"), false);
+  EXPECT_EQ(t.drawing.ElementAt(22, 0, 0.5L), t.drawing.FindElement("L4")) << "deleted elements never answer";
+
+  TDrawing empty;
+  empty.RecomputeBounds();
+  EXPECT_TRUE(empty.Bounds.IsEmpty());
+  EXPECT_EQ(empty.ElementAt(0, 0, 1), nullptr);
+}
+
+TEST(Drawing, SelectionCentreIsOnTheGrid) {
+  TTestDrawing t(Project(
+      "obj R1 = R { ActX = 10.4; ActY = 5; };\n"
+      "obj L1 = Line { X2 = 3; };\n"
+      "obj T = Text { X = 7.6; Y = 1.2; };\n"
+      "obj D = Dot { X = 2.2; Y = 2.2; };"));
+  struct {
+    const char* name;
+    std::vector<const char*> selected;
+    Extended grid, x, y;
+  } cases[] = {
+      {"a symbol: its reference point", {"R1"}, 1, 10, 5},
+      {"a line: its middle, rounded half away", {"L1"}, 1, 2, 0},
+      {"a line on a finer grid", {"L1"}, 0.5L, 1.5L, 0},
+      {"a text: its anchor", {"T"}, 1, 8, 1},
+      {"a dot: the centre of its box", {"D"}, 0.1L, 2.2L, 2.2L},
+      {"two elements: the centre of both boxes", {"L1", "D"}, 0.1L, 1.5L, 1.1L},
+      {"nothing selected", {}, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.drawing.ClearSelection();
+    for (const char* name : c.selected) t.drawing.Select(t.drawing.FindEntry(name));
+    t.drawing.GridDiv = c.grid;
+    TPoint p = t.drawing.SelectionCentre();
+    ExpectPoint(p.X, p.Y, c.x, c.y);
+  }
+}
+
+TEST(Drawing, SelectionListsChangeTogether) {
+  TTestDrawing t(Project("obj L1 = Line { X2 = 1; }; obj L2 = Line { Y2 = 1; }; obj L3 = Line { X1 = 5; X2 = 9; };"));
+  ntl::TProperty* l1 = t.drawing.FindEntry("L1");
+  ntl::TProperty* l2 = t.drawing.FindEntry("L2");
+  t.drawing.Select(l2);
+  t.drawing.Select(l1);
+  t.drawing.Select(l1);
+  EXPECT_EQ(t.drawing.SelectedNames, (std::vector<std::string>{"L2", "L1"}));
+  EXPECT_TRUE(t.Get("L1")->Selected);
+  t.drawing.Deselect(l2);
+  EXPECT_EQ(t.drawing.SelectedNames, (std::vector<std::string>{"L1"}));
+  EXPECT_EQ(t.drawing.Selection, (std::vector<ntl::TProperty*>{l1}));
+  // The rectangle toggles what lies wholly inside it.
+  t.drawing.SelectInRect(-1, -1, 2, 2);
+  EXPECT_EQ(t.drawing.SelectedNames, (std::vector<std::string>{"L2"}));
+  t.drawing.ClearSelection();
+  EXPECT_TRUE(t.drawing.Selection.empty());
+  EXPECT_FALSE(t.Get("L2")->Selected);
+}
+
+struct TRecordedChange {
+  int kind;
+  std::string newValue, oldValue, name;
+};
+
+class TRecordingSink : public ntl::IUndoSink {
+ public:
+  void Record(int kind, ntl::TPropertyList*, const std::string& newValue, const std::string& oldValue,
+              const std::string& name) override {
+    Changes.push_back({kind, newValue, oldValue, name});
+  }
+  std::vector<TRecordedChange> Changes;
+};
+
+TEST(Drawing, DeletionRenamesAndKeepsTheElement) {
+  TTestDrawing t(Project("obj L1 = Line { X2 = 1; }; obj L2 = Line { Y2 = 1; }; obj R1 = R { ActX = 5; };"));
+  TRecordingSink sink;
+  t.drawing.UndoSink = &sink;
+  TGraphElement* l1 = t.Get("L1");
+  TGraphElement* l2 = t.Get("L2");
+  t.drawing.Select(t.drawing.FindEntry("L1"));
+  t.drawing.DeleteElement(t.drawing.FindEntry("L1"), true);
+  t.drawing.DeleteElement(t.drawing.FindEntry("L2"), true);
+  EXPECT_EQ(t.drawing.FindElement("&1"), l1);
+  EXPECT_EQ(t.drawing.FindElement("&2"), l2);
+  EXPECT_EQ(t.drawing.FindElement("L1"), nullptr);
+  EXPECT_TRUE(l1->IsDeleted());
+  EXPECT_EQ(l1->Name, "&1");
+  EXPECT_TRUE(t.drawing.Selection.empty());
+  ASSERT_EQ(sink.Changes.size(), 2u);
+  EXPECT_EQ(sink.Changes[1].kind, kUndoDeleteRename);
+  EXPECT_EQ(sink.Changes[1].oldValue, "L2");
+  EXPECT_EQ(sink.Changes[1].name, "&2");
+  // Deleting a deleted element again changes nothing.
+  t.drawing.DeleteElement(t.drawing.FindEntry("&1"), true);
+  EXPECT_EQ(t.drawing.DeletedCounter, 2);
+}
+
+TEST(Drawing, DeleteSelectionHidesPartsAndRenamesTheModel) {
+  TTestDrawing t(Project("obj R1 = R { ActX = 5; }; obj R2 = R { ActX = 9; };"));
+  ntl::TPropertyList model;
+  model.Add(ntl::TProperty::NewElement("R1", std::make_unique<ntl::TCustomElement>()));
+  t.drawing.ModelMain = &model;
+  TRecordingSink sink;
+  t.drawing.UndoSink = &sink;
+  t.drawing.Select(t.drawing.FindEntry("R1"));
+  t.drawing.Select(t.drawing.FindEntry("R2.N"));
+  EXPECT_EQ(t.drawing.SelectedNames, (std::vector<std::string>{"R1", "R2.N"}));
+  auto* r1 = t.Get("R1");
+  auto* name2 = t.Get<TGrText>("R2.N");
+  t.drawing.DeleteSelection(true);
+  EXPECT_TRUE(r1->IsDeleted());
+  EXPECT_TRUE(t.drawing.FindElement("&1.A")->IsDeleted()) << "the mark reaches the parts";
+  EXPECT_FALSE(name2->IsDeleted()) << "a part of a symbol is hidden, not deleted";
+  EXPECT_FALSE(name2->Visible);
+  EXPECT_EQ(name2->Properties->GetValueText("Visible"), "0");
+  ASSERT_NE(model.Find("&1"), nullptr);
+  EXPECT_EQ(model.Find("&1")->Element()->Marked, 1);
+  EXPECT_EQ(sink.Changes.front().kind, kUndoGroupStart);
+  EXPECT_TRUE(t.drawing.Selection.empty());
+  EXPECT_TRUE(t.drawing.SelectedNames.empty());
+}
+
+TEST(Drawing, MoveSelectionRepaintsTheOldArea) {
+  TTestDrawing t(Project("obj L1 = Line { X2 = 1; }; obj L2 = Line { Y1 = 0.05; X2 = 1; Y2 = 0.05; }; "
+                         "obj L3 = Line { X1 = 5; X2 = 6; };"));
+  auto* l1 = t.Get<TGrLine>("L1");
+  t.drawing.Select(t.drawing.FindEntry("L1"));
+  t.view.Recorder.Calls.clear();
+  t.drawing.MoveSelection(1, 2);
+  ExpectPoint(l1->X1, l1->Y1, 1, 2);
+  ExpectPoint(l1->Properties->GetFloat("X1"), 0, 0, 0);  // fields move, properties wait for StoreFields
+  EXPECT_EQ(l1->Bounds, TRect::Of(1, 2, 2, 2));
+  const auto& calls = t.view.Recorder.Calls;
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "grid 0 0 1 0"), calls.end());
+  // The overlapped neighbour is drawn again, the far one is not.
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "line 100 100 110 100"), calls.end());
+  EXPECT_EQ(std::find(calls.begin(), calls.end(), "line 150 100 160 100"), calls.end());
+  t.drawing.StoreSelection();
+  EXPECT_EQ(l1->Properties->GetFloat("Y2"), 2);
+}
+
+TEST(Drawing, PaintingUsesColoursAndPutsLabelsOnTop) {
+  TTestDrawing t(Project("obj F = FramedText { LX = 5; LY = 5; }; obj L1 = Line { X2 = 1; Color = 9; Weight = 2; };"));
+  t.view.Recorder.Calls.clear();
+  t.drawing.Paint(t.view);
+  const auto& calls = t.view.Recorder.Calls;
+  ASSERT_GE(calls.size(), 4u);
+  EXPECT_EQ(calls[0], "pen 9 0 2 copy");
+  EXPECT_EQ(calls[1], "line 100 100 110 100");
+  EXPECT_EQ(calls[2], "pixel 110 100");
+  EXPECT_EQ(calls[3], "pen 9 0 0 copy") << "the pen width goes back to 0";
+  EXPECT_EQ(calls[4], "pen 7 0 1 copy") << "the label after the line";
+
+  t.drawing.Select(t.drawing.FindEntry("L1"));
+  t.view.Recorder.Calls.clear();
+  t.drawing.Paint(t.view);
+  EXPECT_EQ(t.view.Recorder.Calls[0], "pen 12 0 2 copy");
+  t.Get("L1")->Highlight();
+  t.view.Recorder.Calls.clear();
+  t.Get("L1")->Hide();
+  EXPECT_EQ(t.view.Recorder.Calls[0], "pen 12 0 2 xor") << "a highlighted element is erased by drawing it again";
+  t.Get("L1")->Unhighlight();
+  t.drawing.ClearSelection();
+  t.view.Recorder.Calls.clear();
+  t.Get("L1")->Hide();
+  EXPECT_EQ(t.view.Recorder.Calls[0], "pen 0 0 2 copy") << "erased in the background colour";
+  t.view.Recorder.Calls.clear();
+  ++t.drawing.DrawLock;
+  t.drawing.Paint(t.view);
+  t.Get("L1")->Show();
+  EXPECT_TRUE(t.view.Recorder.Calls.empty());
+}
+
+TEST(Texts, DisplayedValues) {
+  const std::string symbol =
+      "graphic V = Symbol { obj E = Text { FormRef = -1; }; obj M = Text { FormRef = -2; };\n"
+      "  obj F = Text { FormRef = 1; Formula = \"R*2\"; DispMode = 3; }; obj P = Text { FormRef = 1; Formula = \"R\"; DispMode = 1; };\n"
+      "  obj Z = Text { FormRef = 1; Formula = \"Nosuch+1\"; }; obj B = Text { FormRef = 1; Formula = \"R/0\"; }; };\n";
+  TCompiledGraphic c(symbol + "graphic Main = { obj V1 = V { }; obj V2 = V { }; };");
+  ASSERT_EQ(c.error.Code, 0) << c.error.Token;
+  // The model Main: V1 is a class R element with R = 1k; V2 has no model element.
+  ntl::TPropertyList model;
+  auto element = std::make_unique<ntl::TCustomElement>();
+  element->Properties->AddFloat("R", 1000);
+  element->Properties->BaseClass = "Resistor";
+  model.Add(ntl::TProperty::NewElement("V1", std::move(element)));
+  TDrawing drawing;
+  drawing.ModelMain = &model;
+  drawing.SetElements(std::move(c.root));
+  drawing.Expand();
+  drawing.RefreshTexts();
+  struct {
+    const char* name;
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"the owner's name", "V1.E", "\"V1\""},
+      {"the model's class", "V1.M", "\"Resistor\""},
+      {"no model element", "V2.M", "\"[$M]\""},
+      {"a formula with its text", "V1.F", "\"R*2 = 2k\""},
+      {"a positive value with its sign", "V1.P", "\"+1k\""},
+      {"no model: the formula in brackets", "V2.F", "\"[R*2]\""},
+      {"a formula that does not compile", "V1.Z", "\"[Nosuch+1]\""},
+  };
+  for (const auto& x : cases) {
+    SCOPED_TRACE(x.name);
+    auto* t = dynamic_cast<TGrText*>(drawing.FindElement(x.text));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Text, x.shown);
+    EXPECT_EQ(t->Properties->GetString("Text"), x.shown);
+  }
+  // An evaluation error shows its message in brackets.
+  std::string failed = dynamic_cast<TGrText*>(drawing.FindElement("V1.B"))->Shown();
+  EXPECT_EQ(failed.front(), '[');
+  EXPECT_EQ(failed.back(), ']');
+}
+
+TEST(Texts, ProbeLabelsNameWhatTheyPointAt) {
+  TTestDrawing t(Project(
+      "obj R1 = R { ActX = 10; };\n"
+      "obj W1 = Wire { X1 = 11; X2 = 15; };\n"
+      "obj P1 = FramedText { LX = 11; LY = 0; };\n"
+      "obj P2 = FramedText { LX = 13; LY = 0; };\n"
+      "obj P3 = FramedText { LX = 30; LY = 30; };\n"
+      "obj P4 = FramedText { LX = 13; LY = 0; FormRef = 1; };\n"
+      "obj P5 = FramedText { LX = 11; LY = 0; FormRef = 2; };"));
+  t.Get<TGrWire>("W1")->NodeName = "out";
+  t.drawing.RefreshTexts();
+  EXPECT_EQ(t.Get<TGrText>("P1")->Shown(), "R1.B") << "a pin before the wire ending on it";
+  EXPECT_EQ(t.Get<TGrText>("P2")->Shown(), "out");
+  EXPECT_EQ(t.Get<TGrText>("P3")->Shown(), "?");
+  EXPECT_EQ(t.Get<TGrText>("P4")->Shown(), "?") << "no results yet";
+  t.drawing.ProbeValue = [](const std::string& name) -> std::optional<Extended> {
+    if (name == "out:V") return 1.23456L;
+    if (name == "R1.B:I") return 0.002L;
+    return std::nullopt;
+  };
+  t.drawing.RefreshTexts();
+  EXPECT_EQ(t.Get<TGrText>("P4")->Shown(), "1.235V");
+  EXPECT_EQ(t.Get<TGrText>("P5")->Shown(), "2mA");
+}
+
+}  // namespace
+}  // namespace nodra::schematic
