@@ -135,7 +135,8 @@ TEST(Cli, CommandLineErrorsAreUsageErrors) {
 
 TEST(Cli, CheckReportsSuccessOrTheFirstError) {
   TScratch dir;
-  std::string good = dir.Write("good.ntl", "model Main = { node a; float R = 1k; };\r\n");
+  std::string good = dir.Write("good.ntl", "include StdLibrary;\r\nmodel Main = { node Gnd = 0; node a; obj V1 = V { #1 = .a; #2 = .Gnd; }; obj R1 = R { #1 = .a; #2 = .Gnd; }; };\r\n");
+  std::string empty = dir.Write("empty.ntl", "model Main = { node a; float R = 1k; };\r\n");
   std::string bad = dir.Write("bad.ntl", "model Main = {\r\n  obj X1 = Nosuch { };\r\n};\r\n");
   std::string lib = dir.Write("lib.ntl", "model Broken = { float x = ; };\r\n");
   std::string user = dir.Write("user.ntl", "include \"lib.ntl\";\r\nmodel Main = { obj B = Broken {}; };\r\n");
@@ -145,6 +146,11 @@ TEST(Cli, CheckReportsSuccessOrTheFirstError) {
   EXPECT_EQ(ok.out, "Everything OK. The circuit is ready to analyze.\n");
   // The temporary copy is gone again.
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "good.$$$"));
+
+  // The check builds the circuit too: a project without elements is no circuit.
+  TRun none = RunInProcess({"check", empty});
+  EXPECT_EQ(none.code, kExitProjectError);
+  EXPECT_NE(none.err.find("No elements in the circuit."), std::string::npos) << none.err;
 
   TRun e = RunInProcess({"check", bad});
   EXPECT_EQ(e.code, kExitProjectError);
@@ -158,7 +164,7 @@ TEST(Cli, CheckReportsSuccessOrTheFirstError) {
 
 TEST(Cli, LanguageFollowsTheLocaleAndTheFirstArgument) {
   TScratch dir;
-  std::string good = dir.Write("good.ntl", "model Main = { };");
+  std::string good = dir.Write("good.ntl", "include StdLibrary;\r\nmodel Main = { node Gnd = 0; node a; obj V1 = V { #1 = .a; #2 = .Gnd; }; obj R1 = R { #1 = .a; #2 = .Gnd; }; };\r\n");
   const std::string polish = "Wszystko w porządku. Układ jest gotów do symulacji.\n";
   const std::string english = "Everything OK. The circuit is ready to analyze.\n";
   struct TCase {
