@@ -357,6 +357,20 @@ void TDrawing::RefreshTexts() {
   for (TGraphElement* e : TopLevel()) e->UpdateText();
 }
 
+void TDrawing::AttachProbes(const std::vector<std::string>& watched) {
+  if (!watched.empty()) return;
+  // One refresh of the result windows at the end instead of one per label.
+  SuppressResultRefresh = true;
+  for (TGraphElement* e : TopLevel())
+    if (dynamic_cast<TGrFramedText*>(e)) e->Attach(true);
+  SuppressResultRefresh = false;
+  if (Desktop) Desktop->RefreshResults();
+}
+
+void TDrawing::MarkChanged() {
+  if (Desktop) Desktop->MarkChanged();
+}
+
 void TDrawing::SetEditorAll(IEditorView* editor) {
   for (TGraphElement* e : TopLevel(true)) e->SetEditor(editor);
 }

@@ -5,15 +5,14 @@
 // windows draw, hit-test and transform the schematic through.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "ntl/extended.h"
 #include "ntl/property_list.h"
 #include "schematic/canvas.h"
+#include "schematic/drawing_host.h"
 #include "schematic/geometry.h"
 
 namespace nodra::ntl {
@@ -79,6 +78,9 @@ class TDrawing {
   void DeleteSelection(bool record);
 
   void RefreshTexts();
+  // Registers every probe label's watches, only while no names are watched yet.
+  void AttachProbes(const std::vector<std::string>& watched);
+  void MarkChanged();
   void SetEditorAll(IEditorView* editor);
   void Expand();
   void Collapse();
@@ -102,8 +104,8 @@ class TDrawing {
   Extended GridDiv = 1;                     // grid step the selection centre is rounded to
   ntl::TPropertyList* ModelMain = nullptr;  // the model Main list texts read their owners from (not owned)
   ntl::IUndoSink* UndoSink = nullptr;       // where deletions are recorded (not owned)
-  // A variable of the last results ("R1.1:V"); probe labels show it. Unset: no results.
-  std::function<std::optional<Extended>(const std::string& variable)> ProbeValue;
+  IDrawingHost* Desktop = nullptr;          // the owning project (not owned); nullptr: none
+  bool SuppressResultRefresh = false;       // while probes attach in a batch
 
  private:
   void RepaintOldArea(const std::vector<TGraphElement*>& moved);

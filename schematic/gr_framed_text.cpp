@@ -69,6 +69,38 @@ void TGrFramedText::StoreFields() {
   TGrText::StoreFields();
 }
 
+void TGrFramedText::UpdateText() {
+  std::string before = Text;
+  TGrText::UpdateText();
+  // A label that now names something else watches that instead.
+  if (Attached && Text != before) Attach(true);
+}
+
+void TGrFramedText::Edit() { Attach(true); }
+
+void TGrFramedText::Attach(bool activate) {
+  IDrawingHost* host = Host();
+  if (activate && FormRef <= 0 && host) {
+    std::string name = Attached ? Shown() : ResolveName();
+    if (!name.empty() && name != "?") {
+      host->AddWatch(name + ":V");
+      // Currents exist only for pins (a symbol name, a dot, the pin).
+      if (name.find('.') != std::string::npos) host->AddWatch(name + ":I");
+      if (!Drawing->SuppressResultRefresh) host->RefreshResults();
+    }
+  }
+  TGrText::Attach(activate);
+}
+
+void TGrFramedText::Detach() {
+  IDrawingHost* host = Host();
+  std::string name = Shown();
+  if (FormRef <= 0 && host && !name.empty() && name != "?")
+    for (const char* suffix : {":V", ":I", ":Vp", ":Ip", ":Va", ":Ia", ":Vx", ":Ix", ":Vy", ":Iy"})
+      host->RemoveWatch(name + suffix);
+  TGrText::Detach();
+}
+
 std::string TGrFramedText::ResolveName() const {
   if (!Drawing) return "";
   for (TGraphElement* element : Drawing->TopLevel()) {
@@ -90,8 +122,8 @@ std::string TGrFramedText::ComputeText() {
   if (FormRef <= 0) return QuotedText(name);
   // Voltages of nodes and pins, currents into pins only.
   if (FormRef == 2 && name.find('.') == std::string::npos) return "\"?\"";
-  if (!Drawing->ProbeValue) return "\"?\"";
-  std::optional<Extended> value = Drawing->ProbeValue(name + (FormRef == 2 ? ":I" : ":V"));
+  if (!Drawing->Desktop) return "\"?\"";
+  std::optional<Extended> value = Drawing->Desktop->ResultValue(name + (FormRef == 2 ? ":I" : ":V"));
   if (!value) return "\"?\"";
   return QuotedText(ntl::FormatScaled(*value, 4) + (FormRef == 2 ? "A" : "V"));
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ntl/property_list.h"
+#include "schematic/drawing_host.h"
 
 namespace nodra::schematic {
 
@@ -75,6 +76,12 @@ void TGrPin::StoreFields() {
   WriteFloat("X", X);
   WriteFloat("Y", Y);
   TGraphElement::StoreFields();
+}
+
+void TGrPin::Edit() {
+  IDrawingHost* host = Host();
+  std::string value = Name;
+  if (host && host->AskValue(FullName() + ".$E", value, false)) host->RenameElement(FullName(), value);
 }
 
 void TGrPin::Paint(IEditorView& editor, bool erase) {

@@ -23,6 +23,8 @@ class TGrPin : public TGraphElement {
   void StoreFields() override;
   TPoint SelectionPoint() const override { return TPoint{X, Y}; }
   bool IsPin() const override { return true; }
+  // Renames the pin, and with it the terminal it stands for.
+  void Edit() override;
 
   Extended X = 0, Y = 0;
   std::string NodeName;  // filled by connection analysis; not a property
@@ -35,6 +37,7 @@ class TGrDot : public TGrPin {
  public:
   TGraphElement* HitTest(Extended x, Extended y, Extended radius) override;
   bool IsPin() const override { return false; }
+  void Edit() override {}
 
  protected:
   void Paint(IEditorView& editor, bool erase) override;

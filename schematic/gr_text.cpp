@@ -5,6 +5,7 @@
 #include "ntl/custom_element.h"
 #include "ntl/messages.h"
 #include "ntl/property_list.h"
+#include "ntl/same_text.h"
 #include "ntl/scaled.h"
 #include "schematic/drawing.h"
 
@@ -187,11 +188,7 @@ void TGrText::StoreFields() {
   TGraphElement::StoreFields();
 }
 
-std::string TGrText::OwnerName() const {
-  std::string name;
-  for (const TGraphElement* e = Owner; e; e = e->Owner) name = name.empty() ? e->Name : e->Name + "." + name;
-  return name;
-}
+std::string TGrText::OwnerName() const { return Owner ? Owner->FullName() : ""; }
 
 void TGrText::CompileFormula() {
   Compiled.reset();
@@ -246,6 +243,39 @@ void TGrText::ShowText(const std::string& text) {
 void TGrText::UpdateText() {
   ShowText(ComputeText());
   TGraphElement::UpdateText();
+}
+
+void TGrText::Edit() {
+  IDrawingHost* host = Host();
+  if (!host) return;
+  if (FormRef == 0) {
+    std::string value = Shown();
+    if (!host->AskValue(FullName() + ".Text", value, false)) return;
+    WriteString("Text", QuotedText(value));
+    Reload();
+    return;
+  }
+  if (FormRef == -1) {
+    std::string value = Owner ? Owner->Name : "";
+    if (!Owner || !host->AskValue(OwnerName() + ".$E", value, false)) return;
+    host->RenameElement(OwnerName(), value);
+    return;
+  }
+  // A value shown from one plain float property is edited in place.
+  if (FormRef != 1 || !Compiled || Compiled->NodeKind != ntl::nkParameter || !Compiled->ParamList) return;
+  ntl::TPropertyList* list = Compiled->ParamList;
+  TProperty* entry = list->At(Compiled->TargetIndex);
+  if (!entry || entry->Kind != ntl::pkFloat) return;
+  std::string scope = list->FullInstanceName();
+  std::string value = ntl::FormatScaled(list->GetFloatAt(Compiled->TargetIndex), 8);
+  if (!host->AskValue(scope.empty() ? entry->Name() : scope + "." + entry->Name(), value, true)) return;
+  std::optional<Extended> parsed = ntl::ParseScaled(value);
+  if (!parsed) return;  // an unreadable value changes nothing
+  list->SetFloatAt(Compiled->TargetIndex, *parsed);
+  if (Drawing) Drawing->RefreshTexts();
+  // Supply values decide node potentials, so their symbols change connections too.
+  std::string symbolClass = Owner && Owner->Properties ? Owner->Properties->BaseClass : "";
+  host->ModelValueChanged(ntl::SameText(symbolClass, "Voltage") || ntl::SameText(symbolClass, "Ground"));
 }
 
 void TGrText::PaintText(IEditorView& editor, const TRect& box, bool erase) {

@@ -24,6 +24,7 @@ class TGrText : public TGraphElement {
   void Reload() override;
   void UpdateText() override;
   void StoreFields() override;
+  void Edit() override;
   TPoint SelectionPoint() const override { return TPoint{X, Y}; }
   bool IsText() const override { return true; }
 
@@ -78,6 +79,12 @@ class TGrFramedText : public TGrText {
   void Rotate(Extended angle, Extended cx, Extended cy) override;
   void LoadFields() override;
   void StoreFields() override;
+  void UpdateText() override;
+  void Edit() override;
+  // Registers the label's name as watched results (labels that show a value only mark themselves).
+  void Attach(bool activate) override;
+  // Drops the watches of the label's name.
+  void Detach() override;
 
   // The name the leader point lands on: a symbol pin (symbol.pin) or a wire's node; empty when none.
   std::string ResolveName() const;

@@ -156,6 +156,10 @@ void TGraphElement::StoreFields() {
   ForEachChild([](TGraphElement& c) { c.StoreFields(); });
 }
 
+std::string TGraphElement::FullName() const { return Owner ? Owner->FullName() + "." + Name : Name; }
+
+IDrawingHost* TGraphElement::Host() const { return Drawing ? Drawing->Desktop : nullptr; }
+
 void TGraphElement::SetDeleted(bool value) { SetMarked(value ? 1 : 0); }
 
 void TGraphElement::Bind(TDrawing* drawing, TGraphElement* owner) {

@@ -16,6 +16,7 @@
 namespace nodra::schematic {
 
 class TDrawing;
+class IDrawingHost;
 
 class TGraphElement : public ntl::TCustomElement {
  public:
@@ -55,6 +56,11 @@ class TGraphElement : public ntl::TCustomElement {
   virtual bool IsText() const { return false; }
   // Pins of a symbol are its children that are exactly pins (not dots).
   virtual bool IsPin() const { return false; }
+
+  // The dotted name the drawing finds the element by (symbol, dot, part).
+  std::string FullName() const;
+  // The owning project, or nullptr.
+  IDrawingHost* Host() const;
 
   // Erases the element in every editor window unless deleted or erasing is locked.
   void Hide();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ntl/custom_element.h"
+#include "ntl/property_list.h"
 #include "ntl/undo_sink.h"
 #include "schematic/gr_arc.h"
 #include "schematic/gr_line.h"
@@ -405,14 +406,120 @@ TEST(Texts, ProbeLabelsNameWhatTheyPointAt) {
   EXPECT_EQ(t.Get<TGrText>("P2")->Shown(), "out");
   EXPECT_EQ(t.Get<TGrText>("P3")->Shown(), "?");
   EXPECT_EQ(t.Get<TGrText>("P4")->Shown(), "?") << "no results yet";
-  t.drawing.ProbeValue = [](const std::string& name) -> std::optional<Extended> {
-    if (name == "out:V") return 1.23456L;
-    if (name == "R1.B:I") return 0.002L;
-    return std::nullopt;
-  };
+  t.host.Results = {{"out:V", 1.23456L}, {"R1.B:I", 0.002L}};
   t.drawing.RefreshTexts();
   EXPECT_EQ(t.Get<TGrText>("P4")->Shown(), "1.235V");
   EXPECT_EQ(t.Get<TGrText>("P5")->Shown(), "2mA");
+}
+
+TEST(Texts, ProbeLabelsWatchTheirNames) {
+  TTestDrawing t(Project(
+      "obj R1 = R { ActX = 10; };\n"
+      "obj W1 = Wire { X1 = 11; X2 = 15; };\n"
+      "obj P1 = FramedText { LX = 11; LY = 0; };\n"
+      "obj P2 = FramedText { LX = 13; LY = 0; };\n"
+      "obj P3 = FramedText { LX = 30; LY = 30; };\n"
+      "obj P4 = FramedText { LX = 13; LY = 0; FormRef = 1; };"));
+  t.Get<TGrWire>("W1")->NodeName = "out";
+  t.drawing.RefreshTexts();
+  t.host.Calls.clear();
+  t.drawing.AttachProbes({"x:V"});
+  EXPECT_TRUE(t.host.Calls.empty()) << "names already watched: nothing to do";
+  t.drawing.AttachProbes({});
+  // A pin label watches voltage and current, a node only its voltage; one refresh at the end.
+  EXPECT_EQ(t.host.Calls, (std::vector<std::string>{"add R1.B:V", "add R1.B:I", "add out:V", "refresh"}));
+  EXPECT_TRUE(t.Get("P4")->Attached) << "value labels only mark themselves";
+
+  t.host.Calls.clear();
+  t.drawing.DeleteElement(t.drawing.FindEntry("P1"), false);
+  EXPECT_EQ(t.host.Calls.size(), 10u);
+  EXPECT_EQ(t.host.Calls.front(), "remove R1.B:V");
+  EXPECT_EQ(t.host.Calls.back(), "remove R1.B:Iy");
+
+  // A label whose name changes watches the new one.
+  t.host.Calls.clear();
+  t.Get<TGrWire>("W1")->NodeName = "n2";
+  t.drawing.RefreshTexts();
+  EXPECT_EQ(t.host.Calls, (std::vector<std::string>{"add n2:V", "refresh"}));
+}
+
+TEST(Texts, LeaderPointStaysOnWhatItNames) {
+  TTestDrawing t(Project(
+      "obj W1 = Wire { X1 = 11; X2 = 15; };\n"
+      "obj P1 = FramedText { X = 12; Y = 2; LX = 13; LY = 0; };"));
+  t.Get<TGrWire>("W1")->NodeName = "out";
+  t.drawing.RefreshTexts();
+  t.drawing.AttachProbes({});
+  auto* label = t.Get<TGrFramedText>("P1");
+  t.drawing.Select(t.drawing.FindEntry("P1"));
+  t.drawing.MoveSelection(1, 1);
+  ExpectPoint(label->X, label->Y, 13, 3);
+  ExpectPoint(label->LX, label->LY, 13, 0);
+  // Moving the wire with it takes the point along.
+  t.drawing.Select(t.drawing.FindEntry("W1"));
+  t.drawing.MoveSelection(0, 1);
+  ExpectPoint(label->LX, label->LY, 13, 1);
+  // An unattached label always takes its point along.
+  t.drawing.ClearSelection();
+  label->Attached = false;
+  t.drawing.Select(t.drawing.FindEntry("P1"));
+  t.drawing.MoveSelection(1, 0);
+  ExpectPoint(label->LX, label->LY, 14, 1);
+}
+
+TEST(Texts, EditingThroughThePropertyChanger) {
+  const std::string symbol =
+      "graphic Voltage = Symbol { obj E = Text { FormRef = -1; }; obj F = Text { FormRef = 1; Formula = \"DC\"; };\n"
+      "  obj G = Text { FormRef = 1; Formula = \"DC*2\"; }; obj T = Text { Text = \"plain\"; }; obj A = Pin { }; };\n";
+  TCompiledGraphic c(symbol + "graphic Main = { obj V1 = Voltage { }; };");
+  ASSERT_EQ(c.error.Code, 0) << c.error.Token;
+  ntl::TPropertyList model;
+  auto element = std::make_unique<ntl::TCustomElement>();
+  element->Properties->AddFloat("DC", 5);
+  element->Properties->InstanceName = "V1";
+  model.Add(ntl::TProperty::NewElement("V1", std::move(element)));
+  testing::TTestHost host;
+  TDrawing drawing;
+  drawing.Desktop = &host;
+  drawing.ModelMain = &model;
+  drawing.SetElements(std::move(c.root));
+  drawing.Expand();
+  drawing.RefreshTexts();
+
+  auto* plain = dynamic_cast<TGrText*>(drawing.FindElement("V1.T"));
+  host.Answers = {"say \"hi\""};
+  plain->Edit();
+  EXPECT_EQ(host.LastCaption, "V1.T.Text");
+  EXPECT_EQ(host.LastValue, "plain");
+  EXPECT_EQ(plain->Text, "{say \"hi\"}") << "a value with quotes goes in braces";
+  plain->Edit();  // cancelled
+  EXPECT_EQ(plain->Text, "{say \"hi\"}");
+
+  host.Calls.clear();
+  host.Answers = {"V7"};
+  drawing.FindElement("V1.E")->Edit();
+  EXPECT_EQ(host.Calls, (std::vector<std::string>{"ask V1.$E", "rename V1 V7"}));
+  host.Calls.clear();
+  host.Answers = {"plus"};
+  drawing.FindElement("V1.A")->Edit();
+  EXPECT_EQ(host.Calls, (std::vector<std::string>{"ask V1.A.$E", "rename V1.A plus"}));
+
+  // A value from one float property is edited in the model element.
+  auto* value = dynamic_cast<TGrText*>(drawing.FindElement("V1.F"));
+  EXPECT_EQ(value->Shown(), "5");
+  host.Calls.clear();
+  host.Answers = {"2.5k"};
+  value->Edit();
+  EXPECT_EQ(host.Calls, (std::vector<std::string>{"ask V1.DC all", "model changed, connections too"}));
+  EXPECT_EQ(model.GetFloat("V1.DC"), 2500);
+  EXPECT_EQ(value->Shown(), "2.5k");
+  EXPECT_EQ(dynamic_cast<TGrText*>(drawing.FindElement("V1.G"))->Shown(), "5k") << "texts are refreshed";
+  host.Answers = {"nonsense"};
+  value->Edit();
+  EXPECT_EQ(model.GetFloat("V1.DC"), 2500) << "an unreadable value changes nothing";
+  host.Calls.clear();
+  drawing.FindElement("V1.G")->Edit();
+  EXPECT_TRUE(host.Calls.empty()) << "a formula of more than one property is not edited";
 }
 
 }  // namespace

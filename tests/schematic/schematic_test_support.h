@@ -7,8 +7,11 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "ntl/class_loader.h"
 #include "ntl/compile_hooks.h"
@@ -43,13 +46,49 @@ struct TCompiledGraphic {
   }
 };
 
+// A project as the drawing sees it: watches, result values and the answers
+// of the property changer are kept in plain lists.
+struct TTestHost : IDrawingHost {
+  std::vector<std::string> Calls;
+  std::map<std::string, Extended> Results;
+  std::vector<std::string> Answers;  // what the user types into the changer; empty: cancel
+  std::string LastCaption, LastValue;
+
+  void AddWatch(const std::string& name) override { Calls.push_back("add " + name); }
+  void RemoveWatch(const std::string& name) override { Calls.push_back("remove " + name); }
+  void RefreshResults() override { Calls.push_back("refresh"); }
+  std::optional<Extended> ResultValue(const std::string& variable) override {
+    auto it = Results.find(variable);
+    if (it == Results.end()) return std::nullopt;
+    return it->second;
+  }
+  bool AskValue(const std::string& caption, std::string& value, bool selectAll) override {
+    LastCaption = caption;
+    LastValue = value;
+    Calls.push_back(std::string("ask ") + caption + (selectAll ? " all" : ""));
+    if (Answers.empty()) return false;
+    value = Answers.front();
+    Answers.erase(Answers.begin());
+    return true;
+  }
+  void RenameElement(const std::string& fullName, const std::string& newName) override {
+    Calls.push_back("rename " + fullName + " " + newName);
+  }
+  void ModelValueChanged(bool connectionsToo) override {
+    Calls.push_back(connectionsToo ? "model changed, connections too" : "model changed");
+  }
+  void MarkChanged() override { Calls.push_back("changed"); }
+};
+
 // A drawing over a compiled text, expanded, with one recording editor.
 struct TTestDrawing {
   TCompiledGraphic compiled;
   TDrawing drawing;
   TRecordingView view;
+  TTestHost host;
 
   explicit TTestDrawing(const std::string& text) : compiled(text) {
+    drawing.Desktop = &host;
     drawing.Editors.push_back(&view);
     drawing.SetElements(std::move(compiled.root));
     drawing.SetEditorAll(&view);
