@@ -1,6 +1,8 @@
-// `nodra-cli op | dc | tran`: compile a project, prepare its circuit as a run
-// does, compute one task and print its values (op) or its table (dc, tran).
+// `nodra-cli op | dc | tran | ac | acparam | fourier`: compile a project,
+// prepare its circuit as a run does, compute one task and print its values
+// (op) or its table (the others).
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "engine/analysis_messages.h"
 #include "engine/configuration.h"
 #include "engine/engine_hooks.h"
+#include "engine/fft.h"
 #include "engine/result_adapters.h"
 #include "engine/run_pipeline.h"
 #include "ntl/atomic_file.h"
@@ -34,7 +37,7 @@ namespace {
 using engine::TCircuit;
 using engine::TDataBuffer;
 
-enum class TAnalysis { Op, Dc, Tran };
+enum class TAnalysis { Op, Dc, Tran, Ac, AcParam, Fourier };
 
 std::string WithToken(int id, const std::string& token) {
   std::string text = Msg(id);
@@ -57,6 +60,7 @@ struct TAnalysisOptions {
   char Decimal = '.';
   std::string Output;  // empty: standard output
   bool ZeroStart = false;
+  bool Log = false;  // logarithmic frequency sweep
 };
 
 // The options of the analysis commands; the text of what is wrong, or nullopt.
@@ -119,8 +123,11 @@ std::optional<std::string> ParseOptions(TAnalysis analysis, const std::vector<st
     } else if (option == "-o" || option == "--output") {
       if (!take() || value.empty()) return option;
       o.Output = value;
-    } else if (option == "--zero-start" && analysis == TAnalysis::Tran && !inlineValue) {
+    } else if (option == "--zero-start" && (analysis == TAnalysis::Tran || analysis == TAnalysis::Fourier) &&
+               !inlineValue) {
       o.ZeroStart = true;
+    } else if (option == "--log" && analysis == TAnalysis::Ac && !inlineValue) {
+      o.Log = true;
     } else if (option == "--lang") {
       if (!take()) return option;
       if (ntl::SameText(value, "pl")) SetLanguage(TLanguage::Polish);
@@ -216,12 +223,24 @@ std::string OperatingPointLines(TCircuit& circuit, const TAnalysisOptions& o) {
   return text;
 }
 
-std::string TableLines(TCircuit& circuit, const TDataBuffer& task, const TAnalysisOptions& o) {
+// The table of every run of a task; empty when the task was dropped.
+std::string TableLines(TCircuit& circuit, int32_t taskId, const TAnalysisOptions& o) {
   std::vector<const TDataBuffer*> taskBuffers;
   for (const auto& b : *circuit.Buffers)
-    if (b->TaskId == task.TaskId) taskBuffers.push_back(b.get());
-  const std::vector<std::string> formulas = o.Formulas.empty() ? TopLevelVoltages(circuit.DCWatches) : o.Formulas;
-  TFormulaCache cache(formulas, circuit.DCWatches);
+    if (b->TaskId == taskId) taskBuffers.push_back(b.get());
+  if (taskBuffers.empty()) return {};
+  const TDataBuffer& task = *taskBuffers.front();
+  // Complex results are read through the AC watches; by default as magnitudes.
+  const bool complex = task.Kind == engine::kKindFrequency || task.Kind == engine::kKindAcParametric ||
+                       task.Kind == engine::kKindFourier;
+  const engine::TWatchList& watches = complex ? circuit.ACWatches : circuit.DCWatches;
+  std::vector<std::string> formulas = o.Formulas;
+  if (formulas.empty()) {
+    formulas = TopLevelVoltages(watches);
+    if (complex)
+      for (std::string& f : formulas) f += "ABS";
+  }
+  TFormulaCache cache(formulas, watches);
   results::TExportFormulas columns;
   columns.Labels = formulas;
   columns.Compiles = [&](size_t f, const TDataBuffer& run) { return cache.Get(f, run) != nullptr; };
@@ -252,25 +271,51 @@ int RunAnalysis(TAnalysis analysis, const char* name, TCliContext& c) {
     return kExitUsage;
   };
   if (auto bad = ParseOptions(analysis, c.args, o)) return usage(*bad);
-  const size_t expected = analysis == TAnalysis::Op ? 1 : analysis == TAnalysis::Dc ? 5 : 4;
-  if (o.Positional.size() != expected) return usage("");
+  // Positional arguments: the project, a parameter name (dc, acparam), then numbers.
+  const bool named = analysis == TAnalysis::Dc || analysis == TAnalysis::AcParam;
+  const size_t numberCount = analysis == TAnalysis::Op        ? 0
+                             : analysis == TAnalysis::AcParam ? 4
+                             : analysis == TAnalysis::Fourier ? 5
+                                                              : 3;
+  if (o.Positional.size() != 1 + (named ? 1 : 0) + numberCount) return usage("");
+  std::vector<Extended> numbers;
+  for (size_t i = o.Positional.size() - numberCount; i < o.Positional.size(); ++i) {
+    auto v = ntl::ParseScaledField(o.Positional[i]);
+    if (!v) return usage(o.Positional[i]);
+    numbers.push_back(*v);
+  }
 
   // The numbers of the task, checked as the analysis dialogs check them.
   Extended start = 0, stop = 0, samples = 0;
+  Extended frequency = 0;                       // acparam
+  Extended from = 0, to = 0, fourierPoints = 0;  // fourier: the transformed interval
   if (analysis != TAnalysis::Op) {
-    const size_t first = analysis == TAnalysis::Dc ? 2 : 1;
-    auto startValue = ntl::ParseScaledField(o.Positional[first]);
-    auto stopValue = ntl::ParseScaledField(o.Positional[first + 1]);
-    auto samplesValue = ntl::ParseScaledField(o.Positional[first + 2]);
-    if (!startValue) return usage(o.Positional[first]);
-    if (!stopValue) return usage(o.Positional[first + 1]);
-    if (!samplesValue) return usage(o.Positional[first + 2]);
-    start = *startValue;
-    stop = *stopValue;
-    samples = *samplesValue;
+    const size_t first = analysis == TAnalysis::AcParam ? 1 : 0;
+    if (analysis == TAnalysis::AcParam) frequency = numbers[0];
+    start = numbers[first];
+    stop = numbers[first + 1];
+    samples = numbers[first + 2];
+    if (analysis == TAnalysis::Fourier) {
+      // The transient runs from 0 to TSTOP with TSAMPLES; FROM, TO and POINTS follow.
+      start = 0;
+      stop = numbers[0];
+      samples = numbers[1];
+      from = numbers[2];
+      to = numbers[3];
+      fourierPoints = numbers[4];
+    }
     const engine::TSimulationData defaults;
-    if (!(start < stop) || (analysis == TAnalysis::Tran && start < 0)) return usage(Msg(engine::kMsgSettingsInvalid));
+    const bool nonNegativeStart = analysis == TAnalysis::Tran || analysis == TAnalysis::Fourier;
+    if (!(start < stop) || (nonNegativeStart && start < 0)) return usage(Msg(engine::kMsgSettingsInvalid));
     if (!(samples > 1) || samples > defaults.MaxSampleCount) return usage(Msg(engine::kMsgSettingsInvalid));
+    if (analysis == TAnalysis::Ac && !(start > 0)) return usage(Msg(engine::kMsgSettingsInvalid));
+    if (analysis == TAnalysis::AcParam && !(frequency > 0)) return usage(Msg(engine::kMsgSettingsInvalid));
+    if (analysis == TAnalysis::Fourier) {
+      if (!(from >= 0 && from < to && to <= stop)) return usage(Msg(engine::kMsgSettingsInvalid));
+      if (fourierPoints != std::floor(fourierPoints) || fourierPoints > engine::kMaxFourierSamples ||
+          !engine::IsFourierSampleCount(static_cast<int32_t>(fourierPoints)))
+        return usage(o.Positional.back());
+    }
   }
   const std::string& project = o.Positional[0];
   if (!std::ifstream(project, std::ios::binary)) {
@@ -316,12 +361,26 @@ int RunAnalysis(TAnalysis analysis, const char* name, TCliContext& c) {
     record.XStart = start;
     record.XStop = stop;
     record.MinSampleCount = static_cast<float>(samples);
-    record.BiasPtStart = analysis == TAnalysis::Tran && !o.ZeroStart;
+    record.BiasPtStart = (analysis == TAnalysis::Tran || analysis == TAnalysis::Fourier) && !o.ZeroStart;
     if (analysis == TAnalysis::Dc) {
       const engine::TParameterWatch* p = circuit.FindParameter(o.Positional[1]);
       if (!p) return noParameter(o.Positional[1]);
       record.Parameter = p->Name;
       record.Precision = 0.0005L;
+    }
+    // The values the frequency and AC parametric dialogs write.
+    if (analysis == TAnalysis::Ac) {
+      record.Precision = 0.001L;
+      record.VLimit = 0.005L;
+      record.LogXAxis = o.Log;
+    }
+    if (analysis == TAnalysis::AcParam) {
+      const engine::TParameterWatch* p = circuit.FindParameter(o.Positional[1]);
+      if (!p) return noParameter(o.Positional[1]);
+      record.Parameter = p->Name;
+      record.Frequency = frequency;
+      record.Precision = 0.0005L;
+      record.VLimit = 0.01L;
     }
     if (o.Repeat) {
       const engine::TParameterWatch* p = circuit.FindParameter(o.Repeat->Parameter);
@@ -331,17 +390,47 @@ int RunAnalysis(TAnalysis analysis, const char* name, TCliContext& c) {
         return kExitUsage;
       }
     }
-    const uint8_t kind = analysis == TAnalysis::Dc ? engine::kKindDC : engine::kKindTransient;
+    const uint8_t kind = analysis == TAnalysis::Dc        ? engine::kKindDC
+                         : analysis == TAnalysis::Ac      ? engine::kKindFrequency
+                         : analysis == TAnalysis::AcParam ? engine::kKindAcParametric
+                                                          : engine::kKindTransient;
     TDataBuffer* buffer = circuit.FindOrCreateTask(kind, start, stop, 3.0L, record.BiasPtStart, record, -1, false);
     if (!buffer) return kExitProjectError;  // refused or dropped, with its message
-    const int32_t task = buffer->TaskId;
-    circuit.PreferredTask = task;
-    while (circuit.CurrentBuffer) circuit.RunSlice();
-    for (const auto& b : *circuit.Buffers)
-      if (b->TaskId == task && b->Stopped) failed = true;
+    int32_t task = buffer->TaskId;
+    // Runs the task to its end; false when a run stopped or the task was dropped.
+    auto complete = [&circuit](int32_t id) {
+      circuit.PreferredTask = id;
+      while (circuit.CurrentBuffer) circuit.RunSlice();
+      bool any = false;
+      for (const auto& b : *circuit.Buffers) {
+        if (b->TaskId != id) continue;
+        any = true;
+        if (b->Stopped) return false;
+      }
+      return any;
+    };
+    failed = !complete(task);
     // A transient that starts from a failed operating point starts from garbage.
-    if (analysis == TAnalysis::Tran && record.BiasPtStart && run.OperatingPointFailed) failed = true;
-    text = TableLines(circuit, *buffer, o);
+    if (record.BiasPtStart && run.OperatingPointFailed) failed = true;
+    if (analysis == TAnalysis::Fourier) {
+      if (failed) return kExitAnalysisFailed;  // no spectrum of a broken waveform
+      // One spectrum per transient run, paired by the repeat settings.
+      engine::TSimulationData spectrum = record;
+      spectrum.Int(1) = task;
+      spectrum.Int(2) = static_cast<int32_t>(fourierPoints);
+      spectrum.Int(3) = 0;
+      spectrum.Int(4) = circuit.DCUnknownCount;
+      spectrum.Ext(1) = from;
+      spectrum.Ext(2) = to;
+      spectrum.XStart = 0;
+      spectrum.XStop = engine::FourierRecordValues(from, to, spectrum.Int(2)).StopX;
+      buffer = circuit.FindOrCreateTask(engine::kKindFourier, spectrum.XStart, spectrum.XStop, spectrum.CrvLimit,
+                                        spectrum.BiasPtStart, spectrum, -1, false);
+      if (!buffer) return kExitProjectError;
+      task = buffer->TaskId;
+      failed = !complete(task);
+    }
+    text = TableLines(circuit, task, o);
   }
 
   if (o.Output.empty()) {
@@ -362,5 +451,8 @@ int RunAnalysis(TAnalysis analysis, const char* name, TCliContext& c) {
 int OpCommand(TCliContext& context) { return RunAnalysis(TAnalysis::Op, "op", context); }
 int DcCommand(TCliContext& context) { return RunAnalysis(TAnalysis::Dc, "dc", context); }
 int TranCommand(TCliContext& context) { return RunAnalysis(TAnalysis::Tran, "tran", context); }
+int AcCommand(TCliContext& context) { return RunAnalysis(TAnalysis::Ac, "ac", context); }
+int AcParamCommand(TCliContext& context) { return RunAnalysis(TAnalysis::AcParam, "acparam", context); }
+int FourierCommand(TCliContext& context) { return RunAnalysis(TAnalysis::Fourier, "fourier", context); }
 
 }  // namespace nodra::cli

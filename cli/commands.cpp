@@ -33,6 +33,9 @@ const std::vector<TCommand>& Commands() {
       {"op", "PROJECT.ntl [OPTIONS]", kMsgOpSummary, OpCommand},
       {"dc", "PROJECT.ntl PARAM START STOP SAMPLES [OPTIONS]", kMsgDcSummary, DcCommand},
       {"tran", "PROJECT.ntl START STOP SAMPLES [OPTIONS]", kMsgTranSummary, TranCommand},
+      {"ac", "PROJECT.ntl START STOP SAMPLES [OPTIONS]", kMsgAcSummary, AcCommand},
+      {"acparam", "PROJECT.ntl PARAM FREQUENCY START STOP SAMPLES [OPTIONS]", kMsgAcParamSummary, AcParamCommand},
+      {"fourier", "PROJECT.ntl TSTOP TSAMPLES FROM TO POINTS [OPTIONS]", kMsgFourierSummary, FourierCommand},
   };
   return commands;
 }

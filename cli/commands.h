@@ -55,5 +55,8 @@ int CheckCommand(TCliContext& context);
 int OpCommand(TCliContext& context);
 int DcCommand(TCliContext& context);
 int TranCommand(TCliContext& context);
+int AcCommand(TCliContext& context);
+int AcParamCommand(TCliContext& context);
+int FourierCommand(TCliContext& context);
 
 }  // namespace nodra::cli
