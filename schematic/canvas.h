@@ -8,6 +8,7 @@
 
 namespace nodra::schematic {
 
+// Xor draws the background colour XOR the pen colour, so drawing twice restores the screen.
 enum class TPenMode { Copy, Xor };
 
 struct TPen {

@@ -26,10 +26,25 @@ TDrawing::TDrawing() : Elements(std::make_unique<TPropertyList>()) {}
 
 TDrawing::~TDrawing() = default;
 
+namespace {
+void SetSinkBelow(TPropertyList& list, ntl::IUndoSink* sink) {
+  list.UndoSink = sink;
+  for (TProperty* entry : list.Items())
+    if (entry->Kind == ntl::pkObject && entry->Element() && entry->Element()->Properties)
+      SetSinkBelow(*entry->Element()->Properties, sink);
+}
+}  // namespace
+
+void TDrawing::SetUndoSink(ntl::IUndoSink* sink) {
+  UndoSink = sink;
+  SetSinkBelow(*Elements, sink);
+}
+
 void TDrawing::SetElements(std::unique_ptr<TPropertyList> elements) {
   Selection.clear();
   SelectedNames.clear();
   Elements = elements ? std::move(elements) : std::make_unique<TPropertyList>();
+  SetSinkBelow(*Elements, UndoSink);
   // A loaded drawing has its symbols in class geometry until it is expanded.
   Collapsed = true;
   Expanded = false;
@@ -207,6 +222,7 @@ void TDrawing::SelectInRect(Extended x1, Extended y1, Extended x2, Extended y2) 
     else
       Select(entry);
   }
+  if (Desktop) Desktop->RefreshPropertyEditor();
 }
 
 void TDrawing::RepaintOldArea(const std::vector<TGraphElement*>& moved) {
@@ -318,6 +334,7 @@ void TDrawing::DeleteSelection(bool record) {
   for (TGraphElement* e : TopLevel(true)) e->SaveBounds();
   std::vector<std::string> names = SelectedNames;
   std::vector<TGraphElement*> removed;
+  std::vector<std::string> deletedNames;
   for (const std::string& fullName : names) {
     TProperty* entry = FindEntry(fullName);
     TGraphElement* e = ElementOf(entry);
@@ -325,6 +342,7 @@ void TDrawing::DeleteSelection(bool record) {
     std::string name = NextDeletedName();
     e->Hide();
     removed.push_back(e);
+    deletedNames.push_back(name);
     if (entry->Owner() == Elements.get()) {
       RenameEntry(entry, e, name, Elements.get(), record);
       e->Detach();
@@ -350,6 +368,8 @@ void TDrawing::DeleteSelection(bool record) {
   RepaintOldArea(removed);
   Selection.clear();
   SelectedNames.clear();
+  if (Desktop)
+    for (const std::string& name : deletedNames) Desktop->UpdateConnectivity(name);
   RefreshTexts();
 }
 

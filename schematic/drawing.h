@@ -39,6 +39,8 @@ class TDrawing {
 
   // Takes over the graphic Main object's list and binds every element to this drawing.
   void SetElements(std::unique_ptr<ntl::TPropertyList> elements);
+  // Every property setter of the drawing's lists reports to sink, and so do deletions.
+  void SetUndoSink(ntl::IUndoSink* sink);
   // The graphic element an entry holds, or nullptr (other kinds, other elements).
   static TGraphElement* ElementOf(const ntl::TProperty* entry);
   // A top-level element by name, or a part of a symbol by its dotted full name.
@@ -103,7 +105,7 @@ class TDrawing {
   TViewSwitches Switches;                   // the program's view settings
   Extended GridDiv = 1;                     // grid step the selection centre is rounded to
   ntl::TPropertyList* ModelMain = nullptr;  // the model Main list texts read their owners from (not owned)
-  ntl::IUndoSink* UndoSink = nullptr;       // where deletions are recorded (not owned)
+  ntl::IUndoSink* UndoSink = nullptr;       // set with SetUndoSink (not owned)
   IDrawingHost* Desktop = nullptr;          // the owning project (not owned); nullptr: none
   bool SuppressResultRefresh = false;       // while probes attach in a batch
 

@@ -39,6 +39,10 @@ class IDrawingHost {
   virtual void ModelValueChanged(bool connectionsToo) { (void)connectionsToo; }
   // Connections and the document changed (the drawing's MarkChanged).
   virtual void MarkChanged() {}
+  // The selection changed in a way the property editor shows.
+  virtual void RefreshPropertyEditor() {}
+  // An element was deleted: junctions and node names around it may change.
+  virtual void UpdateConnectivity(const std::string& deletedName) { (void)deletedName; }
 };
 
 }  // namespace nodra::schematic

@@ -79,6 +79,18 @@ Extended DirectionOf(Extended dx, Extended dy) {
 }
 
 TPoint RotatePoint(Extended px, Extended py, Extended angle, Extended cx, Extended cy) {
+  // Quarter turns are exact, so points on the grid stay on it and a turn by
+  // zero changes nothing; other angles turn the point's direction.
+  Extended quarters = angle / 90;
+  if (std::isfinite(quarters) && quarters == std::trunc(quarters)) {
+    Extended dx = px - cx, dy = py - cy;
+    switch (static_cast<int>(std::fmod(quarters, 4.0L) + 4) % 4) {
+      case 0: return TPoint{px, py};
+      case 1: return TPoint{cx - dy, cy + dx};
+      case 2: return TPoint{cx - dx, cy - dy};
+      default: return TPoint{cx + dy, cy - dx};
+    }
+  }
   Extended r = std::hypot(px - cx, py - cy);
   Extended phi = Radians(DirectionOf(px - cx, py - cy) + angle);
   return TPoint{cx + r * std::cos(phi), cy + r * std::sin(phi)};

@@ -271,6 +271,25 @@ TEST(Drawing, DeletionRenamesAndKeepsTheElement) {
   EXPECT_EQ(t.drawing.DeletedCounter, 2);
 }
 
+TEST(Drawing, StoredChangesReachTheUndoSinkBeforeTheyHappen) {
+  TTestDrawing t(Project("obj L1 = Line { X2 = 1; }; obj R1 = R { ActX = 5; };"));
+  TRecordingSink sink;
+  t.drawing.SetUndoSink(&sink);
+  t.drawing.Select(t.drawing.FindEntry("L1"));
+  t.drawing.Select(t.drawing.FindEntry("R1"));
+  t.drawing.MoveSelection(0, 2);
+  EXPECT_TRUE(sink.Changes.empty()) << "moving changes fields only";
+  t.drawing.StoreSelection();
+  // Only the values that changed: both line ends' Y, the symbol's ActY and its parts' Y.
+  std::vector<std::string> changed;
+  for (const auto& c : sink.Changes) {
+    EXPECT_EQ(c.kind, ntl::kUndoPropertyChange);
+    changed.push_back(c.name + ":" + c.oldValue + ">" + c.newValue);
+  }
+  EXPECT_EQ(changed, (std::vector<std::string>{"Y1:0>2", "Y2:0>2", "ActY:0>2", "Y1:0>2", "Y2:0>2", "Y:0>2",
+                                               "Y:0>2", "Y:1>3"}));
+}
+
 TEST(Drawing, DeleteSelectionHidesPartsAndRenamesTheModel) {
   TTestDrawing t(Project("obj R1 = R { ActX = 5; }; obj R2 = R { ActX = 9; };"));
   ntl::TPropertyList model;
@@ -292,6 +311,7 @@ TEST(Drawing, DeleteSelectionHidesPartsAndRenamesTheModel) {
   ASSERT_NE(model.Find("&1"), nullptr);
   EXPECT_EQ(model.Find("&1")->Element()->Marked, 1);
   EXPECT_EQ(sink.Changes.front().kind, kUndoGroupStart);
+  EXPECT_EQ(t.host.Calls.back(), "connectivity &2");
   EXPECT_TRUE(t.drawing.Selection.empty());
   EXPECT_TRUE(t.drawing.SelectedNames.empty());
 }
@@ -345,6 +365,37 @@ TEST(Drawing, PaintingUsesColoursAndPutsLabelsOnTop) {
   t.drawing.Paint(t.view);
   t.Get("L1")->Show();
   EXPECT_TRUE(t.view.Recorder.Calls.empty());
+}
+
+TEST(Drawing, PaintingPerKind) {
+  // 0.1 world units per pixel, the world origin at pixel (100, 100).
+  struct {
+    const char* name;
+    const char* element;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"pin: a square outline", "obj P = Pin { X = 1; };", {"pen 15 0 1 copy", "rect 108 98 112 102 -1"}},
+      {"dot: a filled disc", "obj D = Dot { Y = 1; };", {"pen 15 0 1 copy", "disc 98 88 102 92 15"}},
+      {"empty dot: filled with the background", "obj D = EmptyDot { };", {"pen 15 0 1 copy", "disc 98 98 102 102 0"}},
+      {"arc of fixed radius", "obj A = Arc { Radius = 2; StopAngle = 90; Weight = 3; Color = -300; };",
+       {"pen 44 0 3 copy", "arc 80 80 120 120 0 90", "pen 44 0 0 copy"}},
+      {"text from its box corner", "obj T = Text { Text = \"AB\"; JstX = -1; JstY = 1; };",
+       {"pen 15 0 1 copy", "text 100 90 AB 10 h"}},
+      {"vertical text starts lower by its width", "obj T = Text { Text = \"AB\"; Angle = 90; JstX = -1; };",
+       {"pen 15 0 1 copy", "text 95 100 AB 10 v"}},
+      {"invisible text", "obj T = Text { Visible = 0; };", {}},
+      {"framed text: frame, leader, text",
+       "obj F = FramedText { Text = \"AB\"; JstY = 1; LX = -2; LY = -2; };",
+       {"pen 7 0 1 copy", "rect 96 90 116 100 0", "line 96 100 80 120", "pen 7 0 1 copy", "text 100 90 AB 10 h"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTestDrawing t(std::string("graphic Main = { ") + c.element + " };");
+    ASSERT_EQ(t.compiled.error.Code, 0) << t.compiled.error.Token;
+    t.view.Recorder.Calls.clear();
+    t.drawing.Paint(t.view);
+    EXPECT_EQ(t.view.Recorder.Calls, c.calls);
+  }
 }
 
 TEST(Texts, DisplayedValues) {

@@ -73,6 +73,19 @@ TEST(Geometry, RotatePointAboutCentre) {
   }
 }
 
+TEST(Geometry, QuarterTurnsAreExact) {
+  // Stored coordinates must not pick up rounding noise from turns the user made in whole quarters.
+  TPoint p = RotatePoint(-1, 0, 0, 0, 0);
+  EXPECT_EQ(p.X, -1);
+  EXPECT_EQ(p.Y, 0);
+  p = RotatePoint(0.1L, 0.3L, -270, 0.2L, 0.2L);
+  EXPECT_EQ(p.X, 0.2L - (0.3L - 0.2L));
+  EXPECT_EQ(p.Y, 0.2L + (0.1L - 0.2L));
+  p = RotatePoint(3, 1, 720 + 180, 1, 1);
+  EXPECT_EQ(p.X, -1);
+  EXPECT_EQ(p.Y, 1);
+}
+
 TEST(Geometry, EmptyBoxIsSetByFirstUnion) {
   TRect box;
   EXPECT_TRUE(box.IsEmpty());

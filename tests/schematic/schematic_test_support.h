@@ -78,6 +78,8 @@ struct TTestHost : IDrawingHost {
     Calls.push_back(connectionsToo ? "model changed, connections too" : "model changed");
   }
   void MarkChanged() override { Calls.push_back("changed"); }
+  void RefreshPropertyEditor() override { Calls.push_back("property editor"); }
+  void UpdateConnectivity(const std::string& deletedName) override { Calls.push_back("connectivity " + deletedName); }
 };
 
 // A drawing over a compiled text, expanded, with one recording editor.
