@@ -49,13 +49,18 @@ Extended RoundNearest(Extended v) { return std::round(v); }
 
 Extended ReduceTurns(Extended v) {
   if (!std::isfinite(v)) return 0;
-  return v - 360 * RoundNearest(v / 360);
+  // fmod is exact, so even a huge angle lands in range; halves go away from zero as rounding would.
+  Extended r = std::fmod(v, 360.0L);
+  if (r >= 180)
+    r -= 360;
+  else if (r <= -180)
+    r += 360;
+  return r;
 }
 
 Extended ReduceAngle(Extended v) {
   Extended r = ReduceTurns(v);
   if (r <= -180) r += 360;
-  if (r > 180) r -= 360;  // rounding of a huge v
   return r;
 }
 

@@ -1,5 +1,6 @@
 #include "schematic/gr_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ntl/custom_element.h"
@@ -149,8 +150,9 @@ void TGrText::LoadFields() {
   Weight = ReadInt("Weight", 0);
   Italic = ReadInt("Italic", 0);
   Underlined = ReadInt("Underlined", 0);
-  JstX = ReadInt("JstX", 0);
-  JstY = ReadInt("JstY", 0);
+  // Anything past -1 or 1 means the same side; clamping keeps negation safe.
+  JstX = std::clamp<int64_t>(ReadInt("JstX", 0), -1, 1);
+  JstY = std::clamp<int64_t>(ReadInt("JstY", 0), -1, 1);
   Layer = static_cast<int32_t>(ReadInt("Layer", 0));
   Formula = ReadString("Formula", "\"\"");
   FormRef = ReadInt("FormRef", 0);

@@ -398,6 +398,31 @@ TEST(Drawing, PaintingPerKind) {
   }
 }
 
+TEST(Drawing, ExtremeValuesAreDrawnAndTransformedSafely) {
+  TTestDrawing t(std::string(kSymbol) +
+                 "graphic Main = {\n"
+                 "  obj T = Text { JstX = 1e15; JstY = 5; Angle = 1e300; AngleLock = 1; Height = 1e30; };\n"
+                 "  obj L = Line { X2 = 1e300; Weight = 999999; Style = 40; Color = 1e15; };\n"
+                 "  obj A = Arc { Radius = 1e300; StartAngle = 1e300; StopAngle = -1e300; FixedRadius = 1; };\n"
+                 "  obj R0 = R { ScX = 0; ScY = 0; ActX = 3; };\n"
+                 "};");
+  ASSERT_EQ(t.compiled.error.Code, 0) << t.compiled.error.Token;
+  auto* text = t.Get<TGrText>("T");
+  EXPECT_EQ(text->JstX, 1);
+  EXPECT_EQ(text->JstY, 1);
+  t.drawing.Paint(t.view);
+  for (const char* name : {"T", "L", "A", "R0"}) t.drawing.Select(t.drawing.FindEntry(name));
+  t.drawing.RotateSelection(90, 0, 0);
+  t.drawing.FlipSelection(1);
+  t.drawing.MoveSelection(1, 1);
+  t.drawing.StoreSelection();
+  t.drawing.Collapse();
+  t.drawing.Expand();
+  (void)t.drawing.ElementAt(0, 0, 1);  // answers without hanging on huge boxes
+  EXPECT_FALSE(t.view.Recorder.Calls.empty());
+  EXPECT_EQ(t.view.Recorder.Calls.front().substr(0, 4), "pen ");
+}
+
 TEST(Texts, DisplayedValues) {
   const std::string symbol =
       "graphic V = Symbol { obj E = Text { FormRef = -1; }; obj M = Text { FormRef = -2; };\n"

@@ -18,7 +18,8 @@ TEST(Geometry, ReduceAngleIntoHalfOpenTurn) {
       {"190 wraps to minus 170", 190, -170},
       {"minus 190 wraps to 170", -190, 170},
       {"several turns", 3 * 360 + 30, 30},
-      {"huge values stay in range", 1e30L, ReduceAngle(1e30L)},
+      {"huge values stay in range", 1e300L, ReduceAngle(1e300L)},
+      {"not a number turns into 0", NAN, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
