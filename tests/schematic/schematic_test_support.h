@@ -28,12 +28,14 @@ struct TCompiledGraphic {
   std::unique_ptr<ntl::TPropertyList> root = std::make_unique<ntl::TPropertyList>();
   ntl::TErrorInfo error;
 
-  explicit TCompiledGraphic(const std::string& text, const std::string& className = "Main") {
+  // hooksToUse: other compile hooks (not owned); the schematic ones by default.
+  explicit TCompiledGraphic(const std::string& text, const std::string& className = "Main",
+                            ntl::ICompileHooks* hooksToUse = nullptr) {
     static std::atomic<int> counter{0};
     auto file = std::filesystem::temp_directory_path() /
                 ("nodra_k_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".ntl");
     std::ofstream(file, std::ios::binary) << text;
-    ntl::SetHooks(*root, &hooks);
+    ntl::SetHooks(*root, hooksToUse ? hooksToUse : &hooks);
     ntl::Prescan(*root, file.string(), true);
     if (root->Error.Code == 0) {
       ntl::TStringList stack;
