@@ -60,6 +60,7 @@ struct TViewSwitches {
   bool IMarkersVisible = true;
   int ElementSelColor = 12;
   int BackgroundColor = 0;
+  bool ViewAutoRefresh = true;  // repaint the windows whenever connections change
 };
 
 // An editor window as the drawing sees it: the world-to-screen mapping and a canvas.
@@ -67,7 +68,6 @@ class IEditorView {
  public:
   virtual ~IEditorView() = default;
   virtual ICanvas& Canvas() = 0;
-  virtual const TViewSwitches& Switches() const = 0;
   // World units per pixel and the world point at the window centre.
   virtual long double XDiv() const = 0;
   virtual long double YDiv() const = 0;
@@ -79,6 +79,8 @@ class IEditorView {
   virtual void RedrawGrid(long double x1, long double y1, long double x2, long double y2) {
     (void)x1, (void)y1, (void)x2, (void)y2;
   }
+  // Paints the whole window again (grid and drawing).
+  virtual void Repaint() {}
 
   int ScreenX(long double x) const;
   int ScreenY(long double y) const;

@@ -389,6 +389,9 @@ void TDrawing::AttachProbes(const std::vector<std::string>& watched) {
 
 void TDrawing::MarkChanged() {
   if (Desktop) Desktop->MarkChanged();
+  if (Switches.ViewAutoRefresh)
+    for (IEditorView* editor : Editors)
+      if (editor) editor->Repaint();
 }
 
 void TDrawing::SetEditorAll(IEditorView* editor) {

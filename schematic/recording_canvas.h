@@ -28,7 +28,6 @@ class TRecordingCanvas : public ICanvas {
 class TRecordingView : public IEditorView {
  public:
   ICanvas& Canvas() override { return Recorder; }
-  const TViewSwitches& Switches() const override { return View; }
   long double XDiv() const override { return Div; }
   long double YDiv() const override { return Div; }
   long double XPos() const override { return CentreX; }
@@ -36,9 +35,9 @@ class TRecordingView : public IEditorView {
   int Width() const override { return W; }
   int Height() const override { return H; }
   void RedrawGrid(long double x1, long double y1, long double x2, long double y2) override;
+  void Repaint() override { Recorder.Calls.push_back("repaint"); }
 
   TRecordingCanvas Recorder;
-  TViewSwitches View;
   long double Div = 0.1L;
   long double CentreX = 0, CentreY = 0;
   int W = 200, H = 200;

@@ -184,6 +184,41 @@ TEST(Drawing, ElementAtResolvesOverlaps) {
   EXPECT_EQ(empty.ElementAt(0, 0, 1), nullptr);
 }
 
+TEST(Drawing, WiresAndPinsAtPoints) {
+  TTestDrawing t(Project(
+      "obj L1 = Line { X1 = 11; X2 = 15; };\n"
+      "obj R1 = R { ActX = 10; };\n"
+      "obj W1 = Wire { X1 = 15; X2 = 11; };\n"
+      "obj W2 = Wire { X1 = 13; Y1 = -2; X2 = 13; Y2 = 2; };"));
+  struct {
+    const char* name;
+    Extended x, y;
+    const char* end;      // WireEndAt
+    const char* through;  // WireThrough
+  } cases[] = {
+      {"a wire's end before a pin at the same point", 11, 0, "W1", "W1"},
+      {"the other end", 15.00005L, 0, "W1", "W1"},
+      {"a pin alone", 9, 0, "R1.A", nullptr},
+      {"inside the first wire", 13, 0, nullptr, "W1"},
+      {"inside the second wire only", 13, 1, nullptr, "W2"},
+      {"beside a wire", 14, 0.001L, nullptr, nullptr},
+      {"a plain line is no wire", 16, 0, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(t.drawing.WireEndAt(c.x, c.y), c.end ? t.drawing.FindElement(c.end) : nullptr);
+    EXPECT_EQ(t.drawing.WireThrough(c.x, c.y), c.through ? t.drawing.FindElement(c.through) : nullptr);
+  }
+  t.drawing.Switches.ViewAutoRefresh = true;
+  t.view.Recorder.Calls.clear();
+  t.drawing.MarkChanged();
+  EXPECT_EQ(t.host.Calls.back(), "changed");
+  EXPECT_EQ(t.view.Recorder.Calls, (std::vector<std::string>{"repaint"}));
+  t.drawing.Switches.ViewAutoRefresh = false;
+  t.drawing.MarkChanged();
+  EXPECT_EQ(t.view.Recorder.Calls.size(), 1u);
+}
+
 TEST(Drawing, SelectionCentreIsOnTheGrid) {
   TTestDrawing t(Project(
       "obj R1 = R { ActX = 10.4; ActY = 5; };\n"
@@ -226,8 +261,10 @@ TEST(Drawing, SelectionListsChangeTogether) {
   EXPECT_EQ(t.drawing.SelectedNames, (std::vector<std::string>{"L1"}));
   EXPECT_EQ(t.drawing.Selection, (std::vector<ntl::TProperty*>{l1}));
   // The rectangle toggles what lies wholly inside it.
+  t.host.Calls.clear();
   t.drawing.SelectInRect(-1, -1, 2, 2);
   EXPECT_EQ(t.drawing.SelectedNames, (std::vector<std::string>{"L2"}));
+  EXPECT_EQ(t.host.Calls, (std::vector<std::string>{"property editor"}));
   t.drawing.ClearSelection();
   EXPECT_TRUE(t.drawing.Selection.empty());
   EXPECT_FALSE(t.Get("L2")->Selected);
