@@ -48,11 +48,28 @@ void TDrawing::SetElements(std::unique_ptr<TPropertyList> elements) {
   // A loaded drawing has its symbols in class geometry until it is expanded.
   Collapsed = true;
   Expanded = false;
-  for (TGraphElement* e : TopLevel(true)) {
-    e->Bind(this, nullptr);
-    e->LoadFields();
-  }
+  for (TProperty* entry : Elements->Items())
+    if (TGraphElement* e = ElementOf(entry)) {
+      e->Name = entry->Name();
+      e->Bind(this, nullptr);
+      e->LoadFields();
+    }
   RecomputeBounds();
+}
+
+TProperty* TDrawing::Insert(const std::string& name, std::unique_ptr<TGraphElement> element) {
+  if (!element) return nullptr;
+  TGraphElement* e = element.get();
+  e->Name = name;
+  if (e->Properties) {
+    e->Properties->InstanceName = name;
+    e->Properties->Parent = Elements.get();
+    SetSinkBelow(*e->Properties, UndoSink);
+  }
+  int32_t index = Elements->Add(TProperty::NewElement(name, std::move(element)));
+  e->Bind(this, nullptr);
+  e->LoadFields();
+  return Elements->At(index);
 }
 
 TGraphElement* TDrawing::ElementOf(const TProperty* entry) {
@@ -182,7 +199,7 @@ bool TDrawing::IsSelected(const TProperty* entry) const {
 
 void TDrawing::Select(TProperty* entry) {
   TGraphElement* e = ElementOf(entry);
-  if (!e || IsSelected(entry)) return;
+  if (!e || e->IsDeleted() || IsSelected(entry)) return;
   e->Select();
   e->Show();
   Selection.push_back(entry);

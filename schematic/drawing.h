@@ -41,6 +41,9 @@ class TDrawing {
   void SetElements(std::unique_ptr<ntl::TPropertyList> elements);
   // Every property setter of the drawing's lists reports to sink, and so do deletions.
   void SetUndoSink(ntl::IUndoSink* sink);
+  // Appends a new top-level element (placing, drawing wires): it joins this
+  // drawing and its undo sink, its fields are loaded. Returns its entry.
+  ntl::TProperty* Insert(const std::string& name, std::unique_ptr<TGraphElement> element);
   // The graphic element an entry holds, or nullptr (other kinds, other elements).
   static TGraphElement* ElementOf(const ntl::TProperty* entry);
   // A top-level element by name, or a part of a symbol by its dotted full name.

@@ -165,7 +165,12 @@ void TGraphElement::SetDeleted(bool value) { SetMarked(value ? 1 : 0); }
 void TGraphElement::Bind(TDrawing* drawing, TGraphElement* owner) {
   Drawing = drawing;
   Owner = owner;
-  ForEachChild([&](TGraphElement& c) { c.Bind(drawing, this); });
+  if (!Properties) return;
+  for (TProperty* entry : Properties->Items())
+    if (TGraphElement* child = TDrawing::ElementOf(entry)) {
+      child->Name = entry->Name();  // the entry's name is the one the drawing finds it by
+      child->Bind(drawing, this);
+    }
 }
 
 const TViewSwitches& TGraphElement::Switches() const {

@@ -42,6 +42,20 @@ void ExpectPoint(Extended x, Extended y, Extended ex, Extended ey) {
   EXPECT_NEAR(static_cast<double>(y), static_cast<double>(ey), 1e-9);
 }
 
+struct TRecordedChange {
+  int kind;
+  std::string newValue, oldValue, name;
+};
+
+class TRecordingSink : public ntl::IUndoSink {
+ public:
+  void Record(int kind, ntl::TPropertyList*, const std::string& newValue, const std::string& oldValue,
+              const std::string& name) override {
+    Changes.push_back({kind, newValue, oldValue, name});
+  }
+  std::vector<TRecordedChange> Changes;
+};
+
 TEST(GraphicClasses, CompileIntoDrawables) {
   TCompiledGraphic c(Project(
       "obj L1 = Line { X1 = 1; Y1 = 2; X2 = 3; Y2 = 4; Color = 9; };\n"
@@ -219,6 +233,53 @@ TEST(Drawing, WiresAndPinsAtPoints) {
   EXPECT_EQ(t.view.Recorder.Calls.size(), 1u);
 }
 
+TEST(Drawing, InsertedElementsJoinTheDrawing) {
+  TTestDrawing t(Project("obj L1 = Line { X2 = 1; };"));
+  TRecordingSink sink;
+  t.drawing.SetUndoSink(&sink);
+  auto symbol = std::make_unique<TGrObject>();
+  auto pin = std::make_unique<TGrPin>();
+  pin->Properties->SetFloat("X", 2);
+  symbol->Properties->Add(ntl::TProperty::NewElement("P", std::move(pin)));
+  ntl::TProperty* entry = t.drawing.Insert("S1", std::move(symbol));
+  ASSERT_NE(entry, nullptr);
+  auto* placed = t.Get<TGrPin>("S1.P");
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->Drawing, &t.drawing);
+  EXPECT_EQ(placed->X, 2) << "fields loaded";
+  EXPECT_EQ(placed->FullName(), "S1.P");
+  t.drawing.Select(entry);
+  t.drawing.MoveSelection(1, 0);
+  t.drawing.StoreSelection();
+  ASSERT_FALSE(sink.Changes.empty());
+  EXPECT_EQ(sink.Changes.back().name, "X") << "changes of the new element are recorded too";
+  // A deleted element cannot be selected.
+  t.drawing.ClearSelection();
+  t.drawing.DeleteElement(entry, false);
+  t.drawing.Select(entry);
+  EXPECT_TRUE(t.drawing.Selection.empty());
+}
+
+TEST(Drawing, HighlightDrawsInXorUntilUnhighlighted) {
+  TTestDrawing t(Project("obj R1 = R { };"));
+  TGraphElement* symbol = t.Get("R1");
+  t.view.Recorder.Calls.clear();
+  symbol->Highlight();
+  EXPECT_TRUE(t.Get("R1.L1")->Highlighted) << "the parts follow";
+  const auto& calls = t.view.Recorder.Calls;
+  // Erased once in the background colour, then drawn once in XOR; the locks stop the parts drawing alone.
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "line 90 100 110 100"), 2);
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "pen 15 0 1 xor"), calls.end());
+  EXPECT_EQ(t.drawing.DrawLock, 0);
+  EXPECT_EQ(t.drawing.EraseLock, 0);
+  t.view.Recorder.Calls.clear();
+  symbol->Highlight();
+  EXPECT_TRUE(calls.empty()) << "already highlighted";
+  symbol->Unhighlight();
+  EXPECT_FALSE(t.Get("R1.L1")->Highlighted);
+  EXPECT_EQ(calls.back().substr(0, 4), "text");
+}
+
 TEST(Drawing, SelectionCentreIsOnTheGrid) {
   TTestDrawing t(Project(
       "obj R1 = R { ActX = 10.4; ActY = 5; };\n"
@@ -269,20 +330,6 @@ TEST(Drawing, SelectionListsChangeTogether) {
   EXPECT_TRUE(t.drawing.Selection.empty());
   EXPECT_FALSE(t.Get("L2")->Selected);
 }
-
-struct TRecordedChange {
-  int kind;
-  std::string newValue, oldValue, name;
-};
-
-class TRecordingSink : public ntl::IUndoSink {
- public:
-  void Record(int kind, ntl::TPropertyList*, const std::string& newValue, const std::string& oldValue,
-              const std::string& name) override {
-    Changes.push_back({kind, newValue, oldValue, name});
-  }
-  std::vector<TRecordedChange> Changes;
-};
 
 TEST(Drawing, DeletionRenamesAndKeepsTheElement) {
   TTestDrawing t(Project("obj L1 = Line { X2 = 1; }; obj L2 = Line { Y2 = 1; }; obj R1 = R { ActX = 5; };"));
