@@ -73,6 +73,8 @@ TRunPreparation PrepareCircuit(std::unique_ptr<TCircuit> circuit, const TConfigu
   if (c.Status != kStatusOk) {
     if (c.Status == kStatusParameterFault)
       ui.ShowMessage(ErrorMessage(c.Error.Code, c.Error.Token), TMsgKind::Error);
+    else if (c.Status == kStatusTooManyUnknowns)
+      ui.ShowMessage(Msg(kMsgTooManyUnknowns), TMsgKind::Error);  // the solver's size limit, not a topology fault
     else
       ui.ShowMessage(Msg(kMsgCircuitUnsolvable), TMsgKind::Error);
     return fail(TRunStage::TestSolveFailed);

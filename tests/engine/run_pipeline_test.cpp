@@ -63,7 +63,20 @@ float k = 2;
 }
 )";
 
+// A chain of resistors with more unknowns (nodes plus branch currents) than one system may have.
+std::string OversizedChain() {
+  const int n = 8200;
+  std::string text = "include StdLibrary;\ncircuit Big;\nnode Gnd = 0";
+  for (int i = 1; i <= n; ++i) text += ", n" + std::to_string(i);
+  text += ";\n{\n V1 = V { #1 = n1, #2 = Gnd }\n";
+  for (int i = 1; i <= n; ++i)
+    text += " R" + std::to_string(i) + " = R { #1 = n" + std::to_string(i) + ", #2 = " +
+            (i < n ? "n" + std::to_string(i + 1) : std::string("Gnd")) + " }\n";
+  return text + "}\n";
+}
+
 TEST_F(RunPipelineTest, WhereThePipelineStops) {
+  const std::string oversized = OversizedChain();
   struct Case {
     const char* name;
     const char* text;
@@ -82,6 +95,7 @@ node Gnd = 0, a;
 }
 )",
        TRunStage::TestSolveFailed, kMsgCircuitUnsolvable},
+      {"more than 16384 unknowns", oversized.c_str(), TRunStage::TestSolveFailed, kMsgTooManyUnknowns},
   };
   for (const Case& c : cases) {
     ui_.entries.clear();
