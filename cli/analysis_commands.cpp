@@ -312,7 +312,9 @@ int RunAnalysis(TAnalysis analysis, const char* name, TCliContext& c) {
     if (analysis == TAnalysis::AcParam && !(frequency > 0)) return usage(Msg(engine::kMsgSettingsInvalid));
     if (analysis == TAnalysis::Fourier) {
       if (!(from >= 0 && from < to && to <= stop)) return usage(Msg(engine::kMsgSettingsInvalid));
-      if (fourierPoints != std::floor(fourierPoints) || fourierPoints > engine::kMaxFourierSamples ||
+      // Range first: the conversion of a value beyond int32_t is undefined.
+      if (fourierPoints != std::floor(fourierPoints) || fourierPoints < engine::kMinFourierSamples ||
+          fourierPoints > engine::kMaxFourierSamples ||
           !engine::IsFourierSampleCount(static_cast<int32_t>(fourierPoints)))
         return usage(o.Positional.back());
     }

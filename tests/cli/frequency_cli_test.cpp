@@ -169,6 +169,7 @@ TEST_F(FrequencyCliTest, ArgumentsAndExitCodes) {
       {"a logarithmic parameter sweep", {"acparam", rc, "R1.R", "1k", "100", "1k", "5", "--log"}, kExitUsage},
       {"a sample count that is no power of two", {"fourier", sine, "1m", "100", "0", "1m", "100"}, kExitUsage},
       {"too many samples", {"fourier", sine, "1m", "100", "0", "1m", "65536"}, kExitUsage},
+      {"a negative sample count beyond any integer", {"fourier", sine, "1m", "100", "0", "1m", "-1e20"}, kExitUsage},
       {"an interval beyond the transient", {"fourier", sine, "1m", "100", "0", "2m", "64"}, kExitUsage},
       {"an empty interval", {"fourier", sine, "1m", "100", "0.5m", "0.5m", "64"}, kExitUsage},
       {"repeated runs", {"fourier", sine, "1m", "100", "0", "1m", "64", "--repeat", "V1.AC=1,2"}, kExitOk},
