@@ -298,44 +298,68 @@ TEST_F(ModelsCircuitTest, LimitedOpAmpClampsAtItsRails) {
   }
 }
 
-TEST_F(ModelsCircuitTest, SwitchChargesTheCapacitorWhileItsControlIsHigh) {
-  // A 1 kHz +-1 V square wave closes the switch (through Roff) during its
-  // positive half periods and opens it (Ron = 1E18) during the negative ones.
-  auto c = Prepare(R"(include StdLibrary;
+TEST_F(ModelsCircuitTest, SwitchedCapacitorChargesOnlyWhileTheSwitchIsClosed) {
+  // A 1 kHz +-1 V square wave drives the control; "Roff" applies above the
+  // 0 V threshold, "Ron" at or below it. The open side is 1E18 Ohm.
+  struct Case {
+    const char* name;
+    const char* resistances;
+    Extended r;           // closed resistance
+    bool closedWhenHigh;  // closed in the first, positive half period
+  } cases[] = {
+      {"closed through Roff while the control is high", "Roff = 2k, Ron = 1E18", 2000, true},
+      {"closed through Ron while the control is low", "Roff = 1E18, Ron = 1k", 1000, false},
+  };
+  for (const Case& k : cases) {
+    auto c = Prepare(std::string(R"(include StdLibrary;
 circuit SwitchedRc;
 node Gnd = 0, src, ctl, out;
 {
   V1 = V { #1 = src, #2 = Gnd, DC = 5 }
   Vc = Vrect { #1 = ctl, #2 = Gnd, AC = 1, FREQ = 1k }
-  S1 = SWv { #Out1 = src, #Out2 = out, #In1 = ctl, #In2 = Gnd, Roff = 1k, Ron = 1E18 }
+  S1 = SWv { #Out1 = src, #Out2 = out, #In1 = ctl, #In2 = Gnd, )") +
+                     k.resistances + R"( }
   C1 = C { #1 = out, #2 = Gnd, C = 100n }
 }
 )");
-  ASSERT_NE(c, nullptr);
-  const Extended tau = 1e3L * 100e-9L;
-  TDataBuffer* b = Transient(*c, 0, 1.5e-3L, 300);
-  ASSERT_NE(b, nullptr);
-  ASSERT_FALSE(b->Stopped);
-  auto out = Column(*c, *b, "out:V");
-  auto exact = [tau](Extended t) {
-    const Extended held = 5 * (1 - std::exp(-0.5e-3L / tau));  // after the first half period
-    if (t <= 0.5e-3L) return 5 * (1 - std::exp(-t / tau));
-    if (t <= 1e-3L) return held;
-    return 5 + (held - 5) * std::exp(-(t - 1e-3L) / tau);
-  };
-  int checked = 0;
-  for (int32_t i = 0; i < b->Count(); ++i) {
-    const Extended t = b->Point(i).X;
-    const Extended phase = std::fmod(t, 0.5e-3L);
-    if (t > 1e-9L && (phase < 1e-6L || phase > 0.5e-3L - 1e-6L)) continue;  // the switching instants
-    EXPECT_NEAR(static_cast<double>(out[i]), static_cast<double>(exact(t)), 5e-3) << static_cast<double>(t);
-    ++checked;
+    ASSERT_NE(c, nullptr) << k.name;
+    const Extended tau = k.r * 100e-9L;
+    const Extended half = 0.5e-3L;
+    TDataBuffer* b = Transient(*c, 0, 3 * half, 300);
+    ASSERT_NE(b, nullptr) << k.name;
+    ASSERT_FALSE(b->Stopped) << k.name;
+    auto out = Column(*c, *b, "out:V");
+    // Charging towards 5 V with time constant tau in the closed half
+    // periods, holding the charge in the open ones.
+    auto exact = [&](Extended t) {
+      Extended v = 0;
+      for (int h = 0;; ++h) {
+        const bool closed = (h % 2 == 0) == k.closedWhenHigh;
+        const Extended span = std::min(t - h * half, half);
+        if (closed) v = 5 + (v - 5) * std::exp(-span / tau);
+        if (t <= (h + 1) * half) return v;
+      }
+    };
+    int checked = 0;
+    for (int32_t i = 0; i < b->Count(); ++i) {
+      const Extended t = b->Point(i).X;
+      const Extended phase = std::fmod(t, half);
+      if (t > 1e-9L && (phase < 1e-6L || phase > half - 1e-6L)) continue;  // the switching instants
+      EXPECT_NEAR(static_cast<double>(out[i]), static_cast<double>(exact(t)), 5e-3)
+          << k.name << " at " << static_cast<double>(t);
+      ++checked;
+    }
+    EXPECT_GT(checked, 100) << k.name;
+    // One time constant into the first closed half period (the capacitor
+    // still empty): 1 - 1/e of 5 V.
+    const Extended closedFrom = k.closedWhenHigh ? 0 : half;
+    const int32_t at = b->FindIndex(closedFrom + tau);
+    ASSERT_GE(at, 0) << k.name;
+    ASSERT_NEAR(static_cast<double>(b->Point(at).X), static_cast<double>(closedFrom + tau), 2e-5) << k.name;
+    EXPECT_NEAR(static_cast<double>(out[at]), 5 * (1 - std::exp(-static_cast<double>((b->Point(at).X - closedFrom) / tau))),
+                5e-3)
+        << k.name;
   }
-  EXPECT_GT(checked, 100);
-  // After one time constant the charge has reached 1 - 1/e of the supply.
-  const int32_t at = b->FindIndex(tau);
-  ASSERT_GE(at, 0);
-  EXPECT_NEAR(static_cast<double>(out[at]), static_cast<double>(exact(b->Point(at).X)), 5e-3);
 }
 
 }  // namespace

@@ -203,14 +203,17 @@ float vd = 0;
   }
 }
 
-// The bipolar model's equations are those of the Gummel-Poon transistor
-// without charge storage; ngspice's emission coefficients are scaled from
-// its kT/q to the fixed 0.02586 V.
-std::string SpiceBjtModel(double scale) {
+// The charge-storage bipolar model's equations are those of the Gummel-Poon
+// transistor without charge storage.
+std::string SpiceGummelPoon(double scale) {
   auto n = [scale](double value) { return Num(value * scale); };
   return ".model qm NPN(IS=1e-15 BF=100 NF=" + n(1) + " VAF=200 IKF=0.01 ISE=1e-13 NE=" + n(2) +
          " BR=0.1 NR=" + n(1) + " VAR=200 IKR=0.01 ISC=1e-13 NC=" + n(1.5) + ")\n";
 }
+
+// The Ebers-Moll model in its injection form equals the transport form when
+// the saturation currents are reciprocal: alphaF*Ise = alphaR*Isc = IS.
+constexpr double kAlphaF = 100.0 / 101.0, kAlphaR = 0.5;  // Bf = 100, Br = 1
 
 constexpr const char* kSpiceCommonEmitter =
     "VS vcc 0 DC 12\nVI in 0 DC 2\nRB in b 10k\nRC vcc c 4.7k\nRE e 0 1k\nQ1 c b e qm\n";
@@ -218,16 +221,29 @@ constexpr const char* kSpiceCommonEmitter =
 TEST_F(NgspiceCompareTest, CommonEmitterTransfer) {
   struct Case {
     const char* name;
-    double scale;
+    const char* model;   // our element's model
+    std::string params;  // and its parameters
+    std::string spiceModel;
     double tolerance;
   } cases[] = {
-      {"BJTn common emitter, matched Vt", 0.02586 / kSpiceVt, 1e-6},
+      // ngspice's emission coefficients scaled from its kT/q to the fixed 0.02586 V.
+      {"BJTn common emitter, matched Vt", "BJTn", "", SpiceGummelPoon(0.02586 / kSpiceVt), 1e-6},
       // 0.02586 V against 25.8649 mV shifts every junction voltage by about
       // 0.02 %, most visible on the emitter just out of cut-off.
-      {"BJTn common emitter, ngspice kT/q", 1, 5e-3},
+      {"BJTn common emitter, ngspice kT/q", "BJTn", "", SpiceGummelPoon(1), 5e-3},
+      // Ebers-Moll with reciprocal saturation currents and 0.026 V. What is
+      // left differs only in reverse bias, where our junctions conduct
+      // v*Is/0.026 instead of saturating at -Is: near cut-off about 1 nA from
+      // the collector junction, a microvolt on the emitter against the
+      // 10 mV floor of the comparison.
+      {"BJTn_lev1 common emitter, reciprocal Is, matched Vt",
+       "BJTn_lev1", ", Ise = 1p, Isc = " + Num(kAlphaF / kAlphaR) + "p",
+       ".model qm NPN(IS=" + Num(kAlphaF * 1e-12) + " BF=100 BR=1 NF=" + Num(0.026 / kSpiceVt) +
+           " NR=" + Num(0.026 / kSpiceVt) + ")\n",
+       2e-4},
   };
   for (const Case& k : cases) {
-    auto c = Prepare(R"(include StdLibrary;
+    auto c = Prepare(std::string(R"(include StdLibrary;
 circuit CommonEmitter;
 node Gnd = 0, vcc, in, b, c, e;
 float vb = 2;
@@ -237,15 +253,14 @@ float vb = 2;
   RB = R { #1 = in, #2 = b, R = 10k }
   RC = R { #1 = vcc, #2 = c, R = 4.7k }
   RE = R { #1 = e, #2 = Gnd, R = 1k }
-  Q1 = BJTn { #B = b, #C = c, #E = e }
+  Q1 = )") + k.model + " { #B = b, #C = c, #E = e" + k.params + R"( }
 }
 )");
     ASSERT_NE(c, nullptr) << k.name;
     // From cut-off (0.5 V) through the active region into saturation (4 V).
     TDataBuffer* b = Sweep(*c, "vb", 0.5L, 4, 35);
     ASSERT_NE(b, nullptr);
-    TTable spice = RunNgspice(std::string(kSpiceCommonEmitter) + SpiceBjtModel(k.scale), "dc VI 0.5 4.05 0.1",
-                              "v(b) v(c) v(e)");
+    TTable spice = RunNgspice(std::string(kSpiceCommonEmitter) + k.spiceModel, "dc VI 0.5 4.05 0.1", "v(b) v(c) v(e)");
     int matched = 0;
     const double diff = MaxRelativeDifference(*c, *b, {"b:V", "c:V", "e:V"}, spice, 1e-2, &matched);
     EXPECT_GE(matched, 36) << k.name;
