@@ -1,0 +1,198 @@
+#include "schematic/connections.h"
+
+#include <vector>
+
+#include "ntl/custom_element.h"
+#include "ntl/messages.h"
+#include "ntl/property_list.h"
+#include "ntl/same_text.h"
+#include "ntl/user_interface.h"
+#include "schematic/drawing.h"
+#include "schematic/gr_line.h"
+#include "schematic/gr_pin.h"
+#include "schematic/graph_element.h"
+
+namespace nodra::schematic {
+
+using ntl::TProperty;
+using ntl::TPropertyList;
+
+namespace {
+
+// A wire being walked holds this name, so a loop of wires ends the walk.
+const std::string kWalking = "?";
+// Walks deeper than this (a chain of that many wires) give up rather than exhaust the stack.
+constexpr int kMaxWalkDepth = 20000;
+
+thread_local int walkDepth = 0;
+
+std::vector<TGrPin*> ExactPins(TGraphElement& symbol) {
+  std::vector<TGrPin*> pins;
+  symbol.ForEachLiveChild([&](TGraphElement& child) {
+    if (child.IsPin())
+      if (auto* pin = dynamic_cast<TGrPin*>(&child)) pins.push_back(pin);
+  });
+  return pins;
+}
+
+bool IsClass(const TGraphElement& e, const char* name) {
+  return e.Properties && ntl::SameText(e.Properties->BaseClass, name);
+}
+
+// Every alias of the model Main's elements that points into the model Main, recursively.
+template <typename Visit>
+void ForEachAliasInto(TPropertyList& modelMain, TPropertyList& scope, Visit&& visit) {
+  for (TProperty* entry : scope.Items()) {
+    if (ntl::IsAliasKind(entry->Kind) && entry->TargetList() == &modelMain) visit(scope, *entry);
+    if (entry->Kind == ntl::pkObject && entry->Element() && entry->Element()->Properties)
+      ForEachAliasInto(modelMain, *entry->Element()->Properties, visit);
+  }
+}
+
+// Removes one entry of the model Main without moving the aliases that point behind it.
+void DeleteModelEntry(TPropertyList& modelMain, int32_t index) {
+  modelMain.Delete(index);
+  ForEachAliasInto(modelMain, modelMain, [&](TPropertyList&, TProperty& alias) {
+    if (alias.TargetIndex > index) --alias.TargetIndex;
+  });
+}
+
+// A node fixed after terminals were bound to it: those become fixed references too.
+void MakeFixed(TPropertyList& modelMain, TProperty& node, Extended voltage) {
+  if (node.Kind == ntl::pkFixedNode) {
+    *node.FloatCell() = voltage;
+    return;
+  }
+  node.ReleaseValue();
+  node.Kind = ntl::pkFixedNode;
+  node.SetFloatCell(new Extended(voltage));
+  int32_t index = modelMain.IndexOf(&node);
+  ForEachAliasInto(modelMain, modelMain, [&](TPropertyList&, TProperty& alias) {
+    if (alias.Kind == ntl::pkNodeRef && alias.TargetIndex == index) alias.Kind = ntl::pkFixedNodeRef;
+  });
+}
+
+bool IsNodeEntry(const TProperty& entry) {
+  return entry.Kind == ntl::pkNode || ntl::IsNodeAliasKind(entry.Kind) || entry.Kind == ntl::pkFixedNode;
+}
+
+}  // namespace
+
+std::string NodeAt(TConnectionContext& context, Extended x, Extended y, const TGrWire* exclude) {
+  if (!context.Drawing || walkDepth >= kMaxWalkDepth) return "";
+  ++walkDepth;
+  struct TDepth {
+    ~TDepth() { --walkDepth; }
+  } depthGuard;
+  for (TProperty* entry : context.Drawing->Elements->Items()) {
+    TGraphElement* e = TDrawing::ElementOf(entry);
+    if (!e || e->IsDeleted()) continue;
+    if (auto* w = dynamic_cast<TGrWire*>(e)) {
+      if (w == exclude || w->NodeName == kWalking) continue;
+      bool atFirst = SamePoint(w->X1, w->Y1, x, y);
+      bool atSecond = !atFirst && SamePoint(w->X2, w->Y2, x, y);
+      if (!atFirst && !atSecond) continue;
+      if (!w->NodeName.empty()) return w->NodeName;
+      w->NodeName = kWalking;
+      std::string name = atFirst ? NodeAt(context, w->X2, w->Y2, w) : NodeAt(context, w->X1, w->Y1, w);
+      w->NodeName = name == kWalking ? "" : name;
+      if (!w->NodeName.empty()) return w->NodeName;
+      continue;
+    }
+    TGrPin* pinHere = nullptr;
+    e->ForEachLiveChild([&](TGraphElement& child) {
+      auto* pin = dynamic_cast<TGrPin*>(&child);
+      if (!pinHere && pin && SamePoint(pin->X, pin->Y, x, y)) pinHere = pin;
+    });
+    if (!pinHere) continue;
+    if (!pinHere->NodeName.empty()) return pinHere->NodeName;
+    if (IsClass(*e, "ModelPin") && context.ModelMain) {
+      // A ModelPin names its node after itself.
+      pinHere->NodeName = entry->Name();
+      context.ModelMain->AddNode(entry->Name());
+      return pinHere->NodeName;
+    }
+  }
+  return "";
+}
+
+TAnalysisResult AnalyseConnections(TConnectionContext& context) {
+  if (!context.GraphicsMode || !context.ConnectionsChanged || !context.Drawing || !context.ModelMain)
+    return TAnalysisResult::Skipped;
+  context.ConnectionsChanged = false;
+  if (context.Ui) context.Ui->SetStatus(Msg(kMsgAnalysingConnections));
+  TDrawing& drawing = *context.Drawing;
+  TPropertyList& modelMain = *context.ModelMain;
+
+  for (TProperty* entry : drawing.Elements->Items()) {
+    TGraphElement* e = TDrawing::ElementOf(entry);
+    if (!e) continue;
+    if (auto* w = dynamic_cast<TGrWire*>(e))
+      w->NodeName.clear();
+    else
+      for (TGrPin* pin : ExactPins(*e)) pin->NodeName.clear();
+  }
+  // Terminals back to unbound, then the old nodes go.
+  for (int32_t i = modelMain.Count() - 1; i >= 0; --i) {
+    TProperty* entry = modelMain.At(i);
+    if (entry->Kind != ntl::pkObject || !entry->Element() || !entry->Element()->Properties) continue;
+    TPropertyList& terminals = *entry->Element()->Properties;
+    for (TProperty* terminal : terminals.Items())
+      if (ntl::IsNodeAliasKind(terminal->Kind)) terminals.UnlinkNode(terminal);
+  }
+  for (int32_t i = modelMain.Count() - 1; i >= 0; --i) {
+    uint8_t kind = modelMain.At(i)->Kind;
+    if (kind == ntl::pkNode || kind == ntl::pkFixedNode) DeleteModelEntry(modelMain, i);
+  }
+
+  int net = 1;
+  std::vector<TProperty*> entries = drawing.Elements->Items();
+  for (TProperty* entry : entries) {
+    TGraphElement* e = TDrawing::ElementOf(entry);
+    if (!e || e->IsDeleted()) continue;
+    if (auto* w = dynamic_cast<TGrWire*>(e)) {
+      std::string first = NodeAt(context, w->X1, w->Y1, w);
+      if (!first.empty()) w->NodeName = first;
+      std::string second = NodeAt(context, w->X2, w->Y2, w);
+      if (!second.empty()) w->NodeName = second;
+      continue;
+    }
+    for (TGrPin* pin : ExactPins(*e)) {
+      std::string name = NodeAt(context, pin->X, pin->Y, nullptr);
+      if (name.empty()) {
+        // Only something else at the pin makes a node: a wire end or another pin.
+        e->SetDeleted(true);
+        TGraphElement* other = drawing.WireEndAt(pin->X, pin->Y);
+        e->SetDeleted(false);
+        if (!other) continue;
+        name = "Net" + std::to_string(net++);
+        pin->NodeName = name;
+        modelMain.AddNode(name);
+      }
+      TProperty* node = modelMain.Find(name);
+      if (node && !IsNodeEntry(*node)) node = nullptr;  // an element of that name is no node
+      TProperty* terminal = modelMain.Find(entry->Name() + "." + pin->Name);
+      if (node && terminal && IsNodeEntry(*terminal) && terminal->Owner() != &modelMain)
+        modelMain.LinkNode(modelMain.IndexOf(node), terminal);
+      if (!node) continue;
+      TProperty* model = modelMain.Find(entry->Name());
+      if (!model || model->Kind != ntl::pkObject || !model->Element() || !model->Element()->Properties) continue;
+      TPropertyList& values = *model->Element()->Properties;
+      if (!ntl::SameText(values.BaseClass, "ConstVoltage") && !ntl::SameText(values.BaseClass, "Ground")) continue;
+      if (values.IndexOfName("V") < 0) continue;
+      Extended voltage = values.GetFloat("V");
+      if (node->Kind == ntl::pkFixedNode && *node->FloatCell() != voltage) {
+        drawing.ClearSelection();
+        drawing.Select(entry);
+        if (context.Ui) context.Ui->ShowMessage(Msg(kMsgConflictingSupplies), TMsgKind::Error);
+        return TAnalysisResult::ConflictingSupply;
+      }
+      MakeFixed(modelMain, *node, voltage);
+    }
+  }
+  drawing.RefreshTexts();
+  if (context.Ui) context.Ui->SetStatus("");
+  return TAnalysisResult::Done;
+}
+
+}  // namespace nodra::schematic
