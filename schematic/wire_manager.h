@@ -13,6 +13,7 @@
 #include "ntl/extended.h"
 #include "ntl/property.h"
 #include "schematic/geometry.h"
+#include "schematic/undo_buffer.h"
 
 namespace nodra::schematic {
 
@@ -20,9 +21,6 @@ class TDrawing;
 class TGraphElement;
 class TGrWire;
 class TWireManager;
-
-// Undo kind of an element created by editing (placing, wires, dots, lines).
-inline constexpr int kUndoCreated = 4;
 
 // What the moving end of a band follows.
 inline constexpr int kAnchorFree = 0;       // a new wire: the cursor
