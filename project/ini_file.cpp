@@ -1,0 +1,132 @@
+#include "project/ini_file.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "ntl/atomic_file.h"
+#include "ntl/same_text.h"
+
+namespace nodra::project {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// Keys and values are single lines; line breaks inside a value would start new entries.
+std::string OneLine(std::string_view s) {
+  std::string out(s);
+  for (char& ch : out)
+    if (ch == '\r' || ch == '\n') ch = ' ';
+  return out;
+}
+
+}  // namespace
+
+void TIniFile::Parse(std::string_view text) {
+  sections_.clear();
+  TSection* current = nullptr;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = Trim(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.empty() || line.front() == ';') continue;
+    if (line.front() == '[') {
+      size_t close = line.find(']');
+      if (close == std::string_view::npos) continue;
+      std::string_view name = Trim(line.substr(1, close - 1));
+      current = Find(name);
+      if (!current) current = &sections_.emplace_back(TSection{std::string(name), {}});
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (!current || eq == std::string_view::npos) continue;
+    std::string_view key = Trim(line.substr(0, eq));
+    if (key.empty()) continue;
+    Write(current->Name, key, Trim(line.substr(eq + 1)));
+  }
+}
+
+std::string TIniFile::Text() const {
+  std::string out;
+  for (const TSection& s : sections_) {
+    out += '[' + s.Name + "]\r\n";
+    for (const TEntry& e : s.Entries) out += e.Key + '=' + e.Value + "\r\n";
+    out += "\r\n";
+  }
+  return out;
+}
+
+bool TIniFile::Load(const std::string& fileName) {
+  sections_.clear();
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return false;
+  Parse(bytes.str());
+  return true;
+}
+
+std::optional<std::string> TIniFile::Save(const std::string& fileName) const {
+  try {
+    ntl::WriteFileAtomically(fileName, Text());
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  }
+  return std::nullopt;
+}
+
+TIniFile::TSection* TIniFile::Find(std::string_view section) {
+  for (TSection& s : sections_)
+    if (ntl::SameText(s.Name, section)) return &s;
+  return nullptr;
+}
+
+const TIniFile::TSection* TIniFile::Find(std::string_view section) const {
+  for (const TSection& s : sections_)
+    if (ntl::SameText(s.Name, section)) return &s;
+  return nullptr;
+}
+
+std::optional<std::string> TIniFile::Read(std::string_view section, std::string_view key) const {
+  if (const TSection* s = Find(section))
+    for (const TEntry& e : s->Entries)
+      if (ntl::SameText(e.Key, key)) return e.Value;
+  return std::nullopt;
+}
+
+void TIniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
+  TSection* s = Find(section);
+  if (!s) s = &sections_.emplace_back(TSection{OneLine(section), {}});
+  for (TEntry& e : s->Entries)
+    if (ntl::SameText(e.Key, key)) {
+      e.Value = OneLine(value);
+      return;
+    }
+  s->Entries.push_back({OneLine(key), OneLine(value)});
+}
+
+bool TIniFile::HasSection(std::string_view section) const { return Find(section) != nullptr; }
+
+void TIniFile::EraseSection(std::string_view section) {
+  std::erase_if(sections_, [&](const TSection& s) { return ntl::SameText(s.Name, section); });
+}
+
+std::vector<std::string> TIniFile::Sections() const {
+  std::vector<std::string> names;
+  for (const TSection& s : sections_) names.push_back(s.Name);
+  return names;
+}
+
+std::vector<std::pair<std::string, std::string>> TIniFile::Entries(std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> entries;
+  if (const TSection* s = Find(section))
+    for (const TEntry& e : s->Entries) entries.emplace_back(e.Key, e.Value);
+  return entries;
+}
+
+}  // namespace nodra::project
