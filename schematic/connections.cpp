@@ -24,8 +24,6 @@ const std::string kWalking = "?";
 // Walks deeper than this (a chain of that many wires) give up rather than exhaust the stack.
 constexpr int kMaxWalkDepth = 20000;
 
-thread_local int walkDepth = 0;
-
 std::vector<TGrPin*> ExactPins(TGraphElement& symbol) {
   std::vector<TGrPin*> pins;
   symbol.ForEachLiveChild([&](TGraphElement& child) {
@@ -76,14 +74,8 @@ bool IsNodeEntry(const TProperty& entry) {
   return entry.Kind == ntl::pkNode || ntl::IsNodeAliasKind(entry.Kind) || entry.Kind == ntl::pkFixedNode;
 }
 
-}  // namespace
-
-std::string NodeAt(TConnectionContext& context, Extended x, Extended y, const TGrWire* exclude) {
-  if (!context.Drawing || walkDepth >= kMaxWalkDepth) return "";
-  ++walkDepth;
-  struct TDepth {
-    ~TDepth() { --walkDepth; }
-  } depthGuard;
+std::string Walk(TConnectionContext& context, Extended x, Extended y, const TGrWire* exclude, int depth) {
+  if (!context.Drawing || depth >= kMaxWalkDepth) return "";
   for (TProperty* entry : context.Drawing->Elements->Items()) {
     TGraphElement* e = TDrawing::ElementOf(entry);
     if (!e || e->IsDeleted()) continue;
@@ -94,7 +86,8 @@ std::string NodeAt(TConnectionContext& context, Extended x, Extended y, const TG
       if (!atFirst && !atSecond) continue;
       if (!w->NodeName.empty()) return w->NodeName;
       w->NodeName = kWalking;
-      std::string name = atFirst ? NodeAt(context, w->X2, w->Y2, w) : NodeAt(context, w->X1, w->Y1, w);
+      std::string name =
+          atFirst ? Walk(context, w->X2, w->Y2, w, depth + 1) : Walk(context, w->X1, w->Y1, w, depth + 1);
       w->NodeName = name == kWalking ? "" : name;
       if (!w->NodeName.empty()) return w->NodeName;
       continue;
@@ -114,6 +107,12 @@ std::string NodeAt(TConnectionContext& context, Extended x, Extended y, const TG
     }
   }
   return "";
+}
+
+}  // namespace
+
+std::string NodeAt(TConnectionContext& context, Extended x, Extended y, const TGrWire* exclude) {
+  return Walk(context, x, y, exclude, 0);
 }
 
 TAnalysisResult AnalyseConnections(TConnectionContext& context) {
