@@ -5,6 +5,7 @@
 #include "cli/analysis_messages.h"
 #include "cli/cli_messages.h"
 #include "cli/language.h"
+#include "cli/run_messages.h"
 #include "ntl/messages.h"
 #include "ntl/same_text.h"
 
@@ -36,6 +37,7 @@ const std::vector<TCommand>& Commands() {
       {"ac", "PROJECT.ntl START STOP SAMPLES [OPTIONS]", kMsgAcSummary, AcCommand},
       {"acparam", "PROJECT.ntl PARAM FREQUENCY START STOP SAMPLES [OPTIONS]", kMsgAcParamSummary, AcParamCommand},
       {"fourier", "PROJECT.ntl TSTOP TSAMPLES FROM TO POINTS [OPTIONS]", kMsgFourierSummary, FourierCommand},
+      {"run", "PROJECT.ntl [-o DIR] [--quiet]", kMsgRunSummary, RunCommand},
   };
   return commands;
 }

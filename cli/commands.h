@@ -58,5 +58,6 @@ int TranCommand(TCliContext& context);
 int AcCommand(TCliContext& context);
 int AcParamCommand(TCliContext& context);
 int FourierCommand(TCliContext& context);
+int RunCommand(TCliContext& context);
 
 }  // namespace nodra::cli

@@ -1,0 +1,269 @@
+// `nodra-cli run PROJECT.ntl [-o DIR] [--quiet]`: opens a project as the
+// program does (its settings file and stored results), recompiles it, runs
+// the task of every graph window on the simulation thread and writes each
+// window's table.
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+#include "cli/analysis_messages.h"
+#include "cli/cli_messages.h"
+#include "cli/commands.h"
+#include "cli/project_session.h"
+#include "cli/run_messages.h"
+#include "engine/result_adapters.h"
+#include "engine/sim_thread.h"
+#include "ntl/atomic_file.h"
+#include "ntl/expression.h"
+#include "ntl/loader_messages.h"
+#include "ntl/messages.h"
+#include "ntl/same_text.h"
+#include "ntl/scaled.h"
+#include "project/project_results.h"
+#include "project/project_settings.h"
+#include "results/table_builder.h"
+
+namespace nodra::cli {
+
+namespace {
+
+using engine::TCircuit;
+using engine::TDataBuffer;
+
+std::string WithToken(int id, const std::string& token) {
+  std::string text = Msg(id);
+  auto pos = text.find("%s");
+  if (pos != std::string::npos) text.replace(pos, 2, token);
+  return text;
+}
+
+// Messages arrive from the simulation thread while the progress line is
+// written from this one: both go through one lock.
+class TLockedUserInterface : public IUserInterface {
+ public:
+  TLockedUserInterface(IUserInterface& inner, std::mutex& lock) : inner_(inner), lock_(lock) {}
+  void ShowMessage(const std::string& text, TMsgKind kind) override {
+    std::lock_guard guard(lock_);
+    inner_.ShowMessage(text, kind);
+  }
+  TAnswer Ask(const std::string& text, TButtons buttons) override {
+    std::lock_guard guard(lock_);
+    return inner_.Ask(text, buttons);
+  }
+  void SetStatus(const std::string& text) override {
+    std::lock_guard guard(lock_);
+    inner_.SetStatus(text);
+  }
+
+ private:
+  IUserInterface& inner_;
+  std::mutex& lock_;
+};
+
+// A window's formulas compiled once per run.
+class TWindowFormulas {
+ public:
+  TWindowFormulas(const std::vector<std::string>& formulas, const engine::TWatchList& watches)
+      : formulas_(formulas), variables_(watches) {}
+
+  ntl::TExpression* Get(size_t f, const TDataBuffer& run) {
+    auto key = std::make_pair(f, &run);
+    auto it = compiled_.find(key);
+    if (it == compiled_.end()) {
+      auto entry = std::make_unique<TEntry>(run);
+      entry->Expression = ntl::TExpression::CreateFromText(formulas_[f], &entry->Results, &variables_, nullptr);
+      if (entry->Expression->Error.Code != 0) entry->Expression.reset();
+      it = compiled_.emplace(key, std::move(entry)).first;
+    }
+    return it->second->Expression.get();
+  }
+
+  std::optional<Extended> Evaluate(size_t f, const TDataBuffer& run, int32_t point) {
+    ntl::TExpression* e = Get(f, run);
+    if (!e) return std::nullopt;
+    e->SampleIndex = point;
+    Extended v = e->Evaluate();
+    if (e->Error.Code != 0) return std::nullopt;
+    return v;
+  }
+
+ private:
+  struct TEntry {
+    explicit TEntry(const TDataBuffer& run) : Results(run) {}
+    engine::TBufferResults Results;
+    std::unique_ptr<ntl::TExpression> Expression;
+  };
+  const std::vector<std::string>& formulas_;
+  engine::TWatchVariables variables_;
+  std::map<std::pair<size_t, const TDataBuffer*>, std::unique_ptr<TEntry>> compiled_;
+};
+
+bool IsComplex(uint8_t kind) {
+  return kind == engine::kKindFrequency || kind == engine::kKindAcParametric || kind == engine::kKindFourier;
+}
+
+std::string WindowTable(TCircuit& circuit, int32_t taskId, const project::TGraphWindowSettings& window,
+                        const project::TProjectSettings& settings) {
+  std::vector<const TDataBuffer*> runs;
+  for (const auto& b : *circuit.Buffers)
+    if (b->TaskId == taskId) runs.push_back(b.get());
+  if (runs.empty()) return {};
+  const TDataBuffer& task = *runs.front();
+  const engine::TWatchList& watches = IsComplex(task.Kind) ? circuit.ACWatches : circuit.DCWatches;
+  // A window without formulas starts from the project's list of its kind.
+  std::vector<std::string> formulas = window.VarNames;
+  std::vector<std::string> labels = window.VarLabels;
+  if (formulas.empty()) {
+    formulas = IsComplex(task.Kind) ? settings.ACDefaultVarList : settings.DCDefaultVarList;
+    labels = formulas;
+  }
+  labels.resize(formulas.size());
+  for (size_t i = 0; i < formulas.size(); ++i) {
+    if (labels[i].empty()) labels[i] = formulas[i];
+    if (labels[i].starts_with('!')) labels[i].erase(0, 1);  // the failed-formula mark is not shown
+  }
+  TWindowFormulas cache(formulas, watches);
+  results::TExportFormulas columns;
+  columns.Labels = labels;
+  columns.Compiles = [&](size_t f, const TDataBuffer& run) { return cache.Get(f, run) != nullptr; };
+  columns.Evaluate = [&](size_t f, const TDataBuffer& run, int32_t p) { return cache.Evaluate(f, run, p); };
+  results::TExportOptions options;
+  options.Separator = '\t';
+  options.DecimalSeparator = '.';
+  std::string text;
+  for (const std::string& line :
+       results::BuildExportTable(task.Kind, task.Data, results::ExportRunOrder(runs, nullptr), columns, options)) {
+    text += line;
+    text += '\n';
+  }
+  return text;
+}
+
+// "  42.000 %  1234 pts  5678 pts/s", rewritten in place on a terminal.
+std::string ProgressLine(const engine::TSimProgress& p) {
+  char line[96];
+  std::snprintf(line, sizeof line, "\r%7.3f %%  %d pts  %.0f pts/s   ", static_cast<double>(p.Percent), p.Points,
+                static_cast<double>(p.PointsPerSecond));
+  return line;
+}
+
+}  // namespace
+
+int RunCommand(TCliContext& c) {
+  std::string project, outputDir;
+  bool quiet = false;
+  auto usage = [&](const std::string& why) {
+    c.err << WithToken(kMsgBadArguments, "run") << '\n';
+    if (!why.empty()) c.err << why << '\n';
+    c.err << UsageText();
+    return kExitUsage;
+  };
+  for (size_t i = 0; i < c.args.size(); ++i) {
+    const std::string& a = c.args[i];
+    if (a == "-o" || a == "--output") {
+      if (i + 1 >= c.args.size() || c.args[i + 1].empty()) return usage(a);
+      outputDir = c.args[++i];
+    } else if (a.starts_with("--output=") && a.size() > 9) {
+      outputDir = a.substr(9);
+    } else if (a == "--quiet") {
+      quiet = true;
+    } else if (ntl::SameText(a, "-eng")) {
+      // Only as the program's first argument does it choose the language.
+    } else if (a.size() > 1 && a[0] == '-') {
+      return usage(a);
+    } else if (project.empty()) {
+      project = a;
+    } else {
+      return usage(a);
+    }
+  }
+  if (project.empty()) return usage("");
+  if (!std::ifstream(project, std::ios::binary)) {
+    c.err << WithToken(kMsgCannotReadFile, project) << '\n';
+    return kExitNoInput;
+  }
+
+  // What the desktop reads when the project opens.
+  const project::TProjectSettings settings =
+      project::LoadProjectSettings(project::SettingsFileOf(project)).value_or(project::TProjectSettings{});
+  std::unique_ptr<TCircuit> stored = project::LoadProjectResults(project, &c.ui);
+
+  engine::TConfiguration config;
+  TProjectSession session;
+  if (int code = OpenProject(c, project, config, engine::TRunDepth::OperatingPoint, session); code != kExitOk)
+    return code;
+  TCircuit& circuit = *session.Run.Circuit;
+  // Unchanged netlist: the stored runs carry on (the operating point was just recomputed).
+  if (stored && stored->Fingerprints.size() == 1 && stored->Fingerprints == circuit.Fingerprints) {
+    for (auto& b : *stored->Buffers)
+      if (!(b->Kind == engine::kKindDC && b->StartX == b->StopX)) circuit.Buffers->push_back(std::move(b));
+    stored->Buffers->clear();
+  }
+  stored.reset();
+
+  std::mutex outputLock;
+  TLockedUserInterface lockedUi(c.ui, outputLock);
+  engine::TCircuitMgr manager;
+  engine::TSimThread thread(manager, lockedUi);
+  circuit.SetUserInterface(&thread.UserInterface());
+
+  // Every window's task, as a compilation re-creates them.
+  std::vector<int32_t> taskIds;
+  for (const project::TGraphWindowSettings& w : settings.ResultWindows) {
+    const engine::TSimulationData& r = w.Task;
+    TDataBuffer* b = circuit.FindOrCreateTask(static_cast<uint8_t>(w.AnType), r.XStart, r.XStop, 3.5L,
+                                              r.BiasPtStart, r, w.TaskRelationKey, true);
+    taskIds.push_back(b && circuit.Status == engine::kStatusOk ? b->TaskId : -1);
+  }
+  circuit.CurrentBuffer = nullptr;
+  manager.Add(&circuit);
+  const bool showProgress = !quiet && &c.err == &std::cerr && ::isatty(STDERR_FILENO);
+  thread.Run();
+  for (;;) {
+    engine::TSimProgress p = thread.Progress();
+    if (!p.Busy) break;
+    if (showProgress && p.HasTask) {
+      std::lock_guard guard(outputLock);
+      c.err << ProgressLine(p) << std::flush;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  thread.Hold();
+  if (showProgress) c.err << "\r" << std::string(60, ' ') << "\r" << std::flush;
+
+  bool failed = false;
+  const std::string base = std::filesystem::path(project).stem().string();
+  for (size_t i = 0; i < settings.ResultWindows.size(); ++i) {
+    const int32_t task = taskIds[i];
+    bool any = false;
+    for (const auto& b : *circuit.Buffers)
+      if (b->TaskId == task) {
+        any = true;
+        if (b->Stopped) failed = true;
+      }
+    if (!any) failed = true;
+    const std::string text = any ? WindowTable(circuit, task, settings.ResultWindows[i], settings) : std::string();
+    if (outputDir.empty()) {
+      c.out << text;
+      continue;
+    }
+    const std::string file = (std::filesystem::path(outputDir) / (base + "-R" + std::to_string(i) + ".txt")).string();
+    try {
+      ntl::WriteFileAtomically(file, text);
+    } catch (const std::runtime_error&) {
+      c.err << WithToken(ntl::kMsgCannotWriteFile, file) << '\n';
+      return kExitCannotCreate;
+    }
+  }
+  return failed ? kExitAnalysisFailed : kExitOk;
+}
+
+}  // namespace nodra::cli

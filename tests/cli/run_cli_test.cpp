@@ -1,0 +1,165 @@
+// `nodra-cli run`: the graph windows of a project's settings file computed
+// on the simulation thread, their tables, stored results and exit codes.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/analysis_messages.h"
+#include "cli/commands.h"
+#include "cli/language.h"
+#include "project/project_settings.h"
+
+namespace nodra::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kRc = R"(include StdLibrary;
+circuit Rc;
+node Gnd = 0, in, out;
+float r = 1k;
+{
+  V1 = V { #1 = in, #2 = Gnd, DC = 1 }
+  R1 = R { #1 = in, #2 = out, R = r }
+  C1 = C { #1 = out, #2 = Gnd, C = 100n }
+}
+)";
+
+class RunCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    dir_ = fs::temp_directory_path() / ("nodra_cli_run_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+    fs::create_directories(dir_);
+    if (!fs::exists(fs::path(NODRA_BIN_DIR) / "Partica.so")) GTEST_SKIP() << "the model library is not built";
+    project_ = (dir_ / "P.ntl").string();
+    std::ofstream(project_, std::ios::binary) << kRc;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  struct TRun {
+    int code;
+    std::string out, err;
+  };
+  TRun Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--lang", "en", "run"});
+    TCliEnvironment env{"C", NODRA_BIN_DIR, dir_.string()};
+    std::ostringstream out, err;
+    int code = RunCli(args, env, out, err);
+    SetLanguage(TLanguage::Polish);
+    return {code, out.str(), err.str()};
+  }
+
+  // A transient window (0 to 0.5 ms, tau 0.1 ms) and a DC sweep of r.
+  static project::TProjectSettings TwoWindows() {
+    project::TProjectSettings s;
+    project::TGraphWindowSettings tran;
+    tran.AnType = 2;
+    tran.Task.XStop = 5e-4;
+    tran.Task.BiasPtStart = false;
+    tran.Task.MinSampleCount = 50;
+    tran.TaskRelationKey = 4;
+    tran.VarNames = {"out:V"};
+    tran.VarLabels = {"Vout"};
+    project::TGraphWindowSettings dc;
+    dc.AnType = 1;
+    dc.Task.XStart = 1000;
+    dc.Task.XStop = 2000;
+    dc.Task.Parameter = "r";
+    dc.Task.MinSampleCount = 10;
+    dc.TaskRelationKey = 9;
+    dc.VarNames = {"out:V"};
+    s.ResultWindows = {tran, dc};
+    return s;
+  }
+
+  // Rows after the header whose first cell reads as a number.
+  static std::vector<std::pair<double, double>> Points(const std::string& text) {
+    std::vector<std::pair<double, double>> points;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+      double x, y;
+      if (std::sscanf(line.c_str(), "%lf\t%lf", &x, &y) == 2) points.emplace_back(x, y);
+    }
+    return points;
+  }
+
+  fs::path dir_;
+  std::string project_;
+};
+
+TEST_F(RunCliTest, EveryGraphWindowGivesItsTable) {
+  ASSERT_FALSE(project::SaveProjectSettings(project::SettingsFileOf(project_), TwoWindows()));
+  const fs::path out = dir_ / "out";
+  fs::create_directories(out);
+  TRun r = Run({project_, "-o", out.string()});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_EQ(r.err, "");  // no progress line when standard error is not a terminal
+
+  std::ifstream tranFile(out / "P-R0.txt"), dcFile(out / "P-R1.txt");
+  std::stringstream tran, dc;
+  tran << tranFile.rdbuf();
+  dc << dcFile.rdbuf();
+  EXPECT_NE(tran.str().find("Vout"), std::string::npos);
+  auto wave = Points(tran.str());
+  ASSERT_GT(wave.size(), 40u);
+  EXPECT_GE(wave.back().first, 5e-4);
+  EXPECT_LT(wave.back().first, 5.5e-4);
+  for (auto [t, v] : wave) EXPECT_NEAR(v, 1 - std::exp(-t / 1e-4), 3e-3) << t;
+  // The label of a formula without one is the formula.
+  EXPECT_NE(dc.str().find("out:V"), std::string::npos);
+  auto sweep = Points(dc.str());
+  ASSERT_GT(sweep.size(), 5u);
+  EXPECT_NEAR(sweep.front().first, 1000, 1e-3);
+  EXPECT_NEAR(sweep.back().first, 2000, 1e-3);
+  for (auto [rv, v] : sweep) EXPECT_NEAR(v, 1, 1e-9) << rv;  // a charged capacitor passes no current
+
+  // The same run to standard output: both tables, in window order.
+  TRun all = Run({project_, "--quiet"});
+  ASSERT_EQ(all.code, kExitOk) << all.err;
+  EXPECT_EQ(all.out, tran.str() + dc.str());
+}
+
+TEST_F(RunCliTest, ExitCodes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string settings;  // P.ini text, empty for none
+    int code;
+  } cases[] = {
+      {"no project", {}, "", kExitUsage},
+      {"unknown option", {"P.ntl", "--fast"}, "", kExitUsage},
+      {"missing project", {"none.ntl"}, "", kExitNoInput},
+      {"no settings file: nothing to run", {"P.ntl"}, "", kExitOk},
+      {"a sweep of a parameter the circuit lacks",
+       {"P.ntl"},
+       "[Global]\r\nResultWindows=R0@\r\n[R0]\r\nAnType=1\r\nXStart=0\r\nXStop=1\r\nParameter=nothere\r\n",
+       kExitAnalysisFailed},
+      {"an output folder that does not exist", {"P.ntl", "-o", "nofolder/sub"},
+       "[Global]\r\nResultWindows=R0@\r\n[R0]\r\nAnType=2\r\nXStop=1e-4\r\nBiasPtStart=0\r\n", kExitCannotCreate},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    fs::remove(dir_ / "P.ini");
+    if (!k.settings.empty()) std::ofstream(dir_ / "P.ini", std::ios::binary) << k.settings;
+    std::vector<std::string> args;
+    for (const std::string& a : k.args)
+      args.push_back(a.ends_with(".ntl") || a.starts_with("nofolder") ? (dir_ / a).string() : a);
+    EXPECT_EQ(Run(args).code, k.code);
+  }
+}
+
+}  // namespace
+}  // namespace nodra::cli
