@@ -1,0 +1,79 @@
+#pragma once
+// The one registry of the main window's commands: menu, caption (a message
+// number), shortcut and enabling rule. The menus are built from it and the
+// enabling pass reads it, so a command is one row. Free of Qt so that its
+// rules are tested without windows.
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace nodra::app {
+
+enum class TCmd {
+  FileNew, FileOpen, FileSave, FileSaveAs, FileClose, FileSaveGraphic, FileSaveModel, FileCompression,
+  FilePrinterSetup, FilePrintGraph, FilePrintNetlist, FileExit,
+  EditGraphicMode, EditTextMode, EditUndo, EditRedo, EditCut, EditCopy, EditPaste, EditRotate, EditFlip,
+  EditFind, EditFindNext, EditReplace,
+  InsertText, InsertLine, InsertArc, InsertElementName, InsertModelName, InsertPin, InsertOther,
+  ViewPropertyEditor, ViewToolbarMain, ViewToolbarPrimitives, ViewToolbarAnalog, ViewToolbarDigital,
+  ViewToolbarCoordinates, ViewElementNames, ViewElementValues, ViewModelNames, ViewPins, ViewVoltages,
+  ViewCurrents,
+  AnalysisRun, AnalysisCheck, AnalysisRepeat, AnalysisExtend, AnalysisInfo, AnalysisExport, AnalysisDc,
+  AnalysisDcParam, AnalysisTransient, AnalysisFrequency, AnalysisAcParam, AnalysisFourier,
+  OptionsLibraries, OptionsDirectories, OptionsSchematic, OptionsTextEditor, OptionsGraphs, OptionsColors,
+  OptionsAlgorithm,
+  WindowCascade, WindowTile, WindowArrangeIcons, WindowMinimizeAll,
+  HelpTopics, HelpModels, HelpAbout,
+};
+
+enum class TMenu { File, Edit, Insert, View, Analysis, Options, Window, Help };
+
+// What a command needs to be enabled.
+enum class TEnableRule {
+  Always,
+  ChildWindow,   // any child window
+  Desktop,       // an active project
+  TextWindow,    // an active text window
+  TextSelection, // an active text window with a selection
+  TextUndo,      // the text editor can undo
+  TextRedo,      // the text editor can redo
+  TextPaste,     // the text editor can paste
+  TextFindNext,  // a text window with a remembered search text
+  NotYet,        // the command is not built yet: always disabled
+};
+
+struct TActionDef {
+  TCmd Cmd;
+  TMenu Menu;
+  int CaptionMsg;
+  const char* Shortcut;  // in the portable text form ("Ctrl+Shift+Z"); "" for none
+  TEnableRule Rule;
+  bool Separator = false;  // a separator goes before the item
+  bool Checkable = false;
+  bool InToolbarsSubmenu = false;
+};
+
+std::span<const TActionDef> MainActions();
+
+// What the enabling pass knows about the active window.
+struct TWindowState {
+  bool Child = false;
+  bool Desktop = false;
+  bool Text = false;
+  bool Selection = false;
+  bool CanUndo = false;
+  bool CanRedo = false;
+  bool CanPaste = false;
+  bool SearchText = false;
+};
+
+bool IsEnabled(TEnableRule rule, const TWindowState& state);
+
+// The shortcut each command carries now. A key assigned to two commands goes
+// to the first enabled one in registry order (the Insert commands before the
+// analyses), so a key never means two enabled commands at once; a disabled
+// command keeps its key to show it in the menu.
+std::vector<std::string> ResolveShortcuts(std::span<const TActionDef> defs, const std::vector<bool>& enabled);
+
+}  // namespace nodra::app

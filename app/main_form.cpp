@@ -1,0 +1,332 @@
+#include "app/main_form.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "app/app_messages.h"
+#include "app/mdi_child_text.h"
+#include "app/project_check.h"
+#include "app/qt_user_interface.h"
+#include "app/status_line.h"
+#include "ntl/atomic_file.h"
+#include "ntl/loader_messages.h"
+#include "ntl/messages.h"
+#include "ntl/writer.h"
+
+namespace nodra::app {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString M(int id) { return Q(Msg(id)); }
+
+QString WithToken(int id, const QString& token) {
+  QString text = M(id);
+  return text.replace(QStringLiteral("%s"), token);
+}
+
+// "Description (*.x)|*.x|..." to the file dialog's "Description (*.x);;...".
+QString DialogFilter(int id) {
+  const QStringList parts = M(id).split(QLatin1Char('|'));
+  QStringList names;
+  for (int i = 0; i < parts.size(); i += 2) names << parts[i];
+  return names.join(QStringLiteral(";;"));
+}
+
+int MenuCaption(TMenu menu) {
+  switch (menu) {
+    case TMenu::File: return kMsgMenuFile;
+    case TMenu::Edit: return kMsgMenuEdit;
+    case TMenu::Insert: return kMsgMenuInsert;
+    case TMenu::View: return kMsgMenuView;
+    case TMenu::Analysis: return kMsgMenuAnalysis;
+    case TMenu::Options: return kMsgMenuOptions;
+    case TMenu::Window: return kMsgMenuWindow;
+    case TMenu::Help: return kMsgMenuHelp;
+  }
+  return kMsgMenuFile;
+}
+
+bool SameFile(const QString& a, const QString& b) {
+  return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* parent)
+    : QMainWindow(parent), mdi_(new QMdiArea(this)), programFolder_(std::move(programFolder)) {
+  setCentralWidget(mdi_);
+  status_ = std::make_unique<TStatusLine>(*statusBar());
+  ownUi_ = std::make_unique<TQtUserInterface>(this, *status_);
+  ui_ = ui ? ui : ownUi_.get();
+  BuildMenus();
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
+  UpdateMenuItems();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::BuildMenus() {
+  std::map<TMenu, QMenu*> menus;
+  QMenu* toolbars = nullptr;
+  for (const TActionDef& def : MainActions()) {
+    QMenu*& menu = menus[def.Menu];
+    if (!menu) menu = menuBar()->addMenu(M(MenuCaption(def.Menu)));
+    QMenu* target = menu;
+    if (def.InToolbarsSubmenu) {
+      if (!toolbars) toolbars = menu->addMenu(M(kMsgMenuToolbars));
+      target = toolbars;
+    }
+    if (def.Separator) target->addSeparator();
+    QAction* action = target->addAction(M(def.CaptionMsg));
+    action->setCheckable(def.Checkable);
+    action->setShortcut(QKeySequence(QString::fromLatin1(def.Shortcut), QKeySequence::PortableText));
+    const TCmd cmd = def.Cmd;
+    connect(action, &QAction::triggered, this, [this, cmd] { Run(cmd); });
+    actions_[cmd] = action;
+  }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  // Every project window asks its own save question; one refusal keeps all.
+  mdi_->closeAllSubWindows();
+  if (!mdi_->subWindowList().isEmpty()) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+QAction* TMainForm::Action(TCmd cmd) const {
+  auto it = actions_.find(cmd);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+TMDIChildText* TMainForm::ActiveText() const {
+  return qobject_cast<TMDIChildText*>(mdi_->activeSubWindow());
+}
+
+void TMainForm::UpdateMenuItems() {
+  TWindowState state;
+  TMDIChildText* text = ActiveText();
+  state.Child = mdi_->activeSubWindow() != nullptr;
+  state.Desktop = text != nullptr;
+  state.Text = text != nullptr;
+  if (text) {
+    QsciScintilla* ed = text->Editor();
+    state.Selection = ed->hasSelectedText();
+    state.CanUndo = ed->isUndoAvailable();
+    state.CanRedo = ed->isRedoAvailable();
+    state.CanPaste = ed->SendScintilla(QsciScintilla::SCI_CANPASTE) != 0;
+  }
+  const auto defs = MainActions();
+  std::vector<bool> enabled;
+  for (const TActionDef& def : defs) enabled.push_back(IsEnabled(def.Rule, state));
+  const std::vector<std::string> keys = ResolveShortcuts(defs, enabled);
+  for (size_t i = 0; i < defs.size(); ++i) {
+    QAction* action = actions_[defs[i].Cmd];
+    action->setEnabled(enabled[i]);
+    action->setShortcut(QKeySequence(Q(keys[i]), QKeySequence::PortableText));
+  }
+  if (!state.Child) {
+    setWindowTitle(QStringLiteral("Nodra"));
+    status_->SetHelp(M(kMsgNoWindowHint));
+  } else if (text) {
+    setWindowTitle(QStringLiteral("Nodra - ") + QFileInfo(text->FileName()).fileName());
+    status_->SetHelp(M(kMsgTextWindowHint));
+    // Relative names in include resolve in the project's folder.
+    if (!text->FileName().isEmpty()) QDir::setCurrent(QFileInfo(text->FileName()).absolutePath());
+  }
+}
+
+void TMainForm::Run(TCmd cmd) {
+  TMDIChildText* text = ActiveText();
+  QsciScintilla* ed = text ? text->Editor() : nullptr;
+  switch (cmd) {
+    case TCmd::FileNew: FileNewItemClick(); break;
+    case TCmd::FileOpen: FileOpenItemClick(); break;
+    case TCmd::FileSave: SaveActive(); break;
+    case TCmd::FileSaveAs: FileSaveAsItemClick(); break;
+    case TCmd::FileClose:
+      if (QMdiSubWindow* w = mdi_->activeSubWindow()) w->close();
+      break;
+    case TCmd::FileExit: close(); break;
+    case TCmd::EditUndo: if (ed) ed->undo(); break;
+    case TCmd::EditRedo: if (ed) ed->redo(); break;
+    case TCmd::EditCut: if (ed) ed->cut(); break;
+    case TCmd::EditCopy: if (ed) ed->copy(); break;
+    case TCmd::EditPaste: if (ed) ed->paste(); break;
+    case TCmd::AnalysisCheck: CheckProject(); break;
+    case TCmd::WindowCascade: mdi_->cascadeSubWindows(); break;
+    case TCmd::WindowTile: mdi_->tileSubWindows(); break;
+    case TCmd::WindowMinimizeAll:
+      for (QMdiSubWindow* w : mdi_->subWindowList()) w->showMinimized();
+      break;
+    default: break;  // commands still to come are disabled
+  }
+  UpdateMenuItems();
+}
+
+TMDIChildText* TMainForm::FindText(const QString& fileName) const {
+  for (QMdiSubWindow* w : mdi_->subWindowList())
+    if (auto* t = qobject_cast<TMDIChildText*>(w); t && SameFile(t->FileName(), fileName)) return t;
+  return nullptr;
+}
+
+TMDIChildText* TMainForm::OpenTextFile(const QString& fileName) {
+  if (!QFileInfo::exists(fileName)) {
+    ui_->ShowMessage(Msg(kMsgFileNotFound) + fileName.toStdString(), TMsgKind::Error);
+    return nullptr;
+  }
+  if (TMDIChildText* open = FindText(fileName)) {
+    mdi_->setActiveSubWindow(open);
+    open->raise();
+    return open;
+  }
+  status_->SetActivity(M(kMsgOpeningFile) + QFileInfo(fileName).fileName() + QStringLiteral("..."));
+  auto* window = new TMDIChildText();
+  if (!window->Load(fileName)) {
+    delete window;
+    ui_->ShowMessage(WithToken(kMsgCannotReadFile, fileName).toStdString(), TMsgKind::Error);
+    status_->Clear();
+    return nullptr;
+  }
+  window->CloseQuery = [this](TMDIChildText& w) { return AskSave(w); };
+  connect(window, &TMDIChildText::StateChanged, this, &TMainForm::UpdateMenuItems);
+  mdi_->addSubWindow(window);
+  window->showMaximized();
+  mdi_->setActiveSubWindow(window);
+  status_->Clear();
+  UpdateMenuItems();
+  return window;
+}
+
+QString TMainForm::ProposedNewName(const QString& folder) {
+  for (int n = 1; n <= 1000; ++n) {
+    QString name = QStringLiteral("Projekt%1.ntl").arg(n);
+    if (!QFileInfo::exists(QDir(folder).filePath(name))) return name;
+  }
+  return QStringLiteral("Projekt1000.ntl");
+}
+
+TMDIChildText* TMainForm::NewProject(const QString& fileName) {
+  QString name = fileName;
+  if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".ntl");
+  std::string text;
+  for (const auto& line : ntl::NewProjectLines()) text += line + "\r\n";
+  try {
+    ntl::WriteFileAtomically(name.toStdString(), text);
+  } catch (const std::exception&) {
+    ui_->ShowMessage(WithToken(kMsgCannotWriteFile, name).toStdString(), TMsgKind::Error);
+    return nullptr;
+  }
+  return OpenTextFile(name);
+}
+
+bool TMainForm::SaveActive() {
+  TMDIChildText* text = ActiveText();
+  return text && SaveActiveAs(text->FileName());
+}
+
+bool TMainForm::SaveActiveAs(const QString& fileName) {
+  TMDIChildText* text = ActiveText();
+  if (!text) return false;
+  QString name = fileName;
+  if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".ntl");
+  if (!text->SaveAs(name).isEmpty()) {
+    ui_->ShowMessage(WithToken(kMsgCannotWriteFile, name).toStdString(), TMsgKind::Error);
+    return false;
+  }
+  UpdateMenuItems();
+  return true;
+}
+
+bool TMainForm::AskSave(TMDIChildText& window) {
+  if (!window.Modified()) return true;
+  const QString question = WithToken(kMsgAskSave, window.FileName());
+  switch (ui_->Ask(question.toStdString(), TButtons::YesNoCancel)) {
+    case TAnswer::Yes: {
+      if (!window.SaveAs(window.FileName()).isEmpty()) {
+        ui_->ShowMessage(WithToken(kMsgCannotWriteFile, window.FileName()).toStdString(), TMsgKind::Error);
+        return false;
+      }
+      return true;
+    }
+    case TAnswer::No:
+      window.SetModified(false);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TMainForm::CheckProject() {
+  TMDIChildText* text = ActiveText();
+  if (!text) return false;
+  const QString folder = QFileInfo(text->FileName()).absolutePath();
+  QDir::setCurrent(folder);
+  const QByteArray bytes = text->Text();
+  TCheckSession session;
+  CheckProjectText(text->FileName().toStdString(), std::string_view(bytes.constData(), bytes.size()),
+                   programFolder_, folder.toStdString(), *ui_, session);
+  if (session.Run.Stage == engine::TRunStage::CompileError) {
+    ntl::TErrorInfo error = session.Run.Error;
+    if (error.FileName.empty()) error.FileName = text->FileName().toStdString();
+    ShowError(error);
+    return false;
+  }
+  if (session.Run.Stage != engine::TRunStage::Ready) return false;  // the engine showed why
+  ui_->ShowMessage(Msg(ntl::kMsgCheckSuccess), TMsgKind::Info);
+  return true;
+}
+
+void TMainForm::ShowError(const ntl::TErrorInfo& error) {
+  TMDIChildText* window = ActiveText();
+  if (!error.FileName.empty()) {
+    const QString file = Q(error.FileName);
+    window = FindText(file);
+    if (!window) window = OpenTextFile(file);
+  }
+  if (window) {
+    window->showNormal();
+    mdi_->setActiveSubWindow(window);
+    window->raise();
+    window->SelectRange(error.Start, error.End);
+  }
+  if (error.Code == -1) return;  // already shown
+  status_->SetActivity(M(kMsgSyntaxError) + QStringLiteral(" [%1]").arg(error.Code));
+  ui_->ShowMessage(ErrorMessage(error.Code, error.Token), TMsgKind::Error);
+}
+
+void TMainForm::FileNewItemClick() {
+  const QString folder = QDir::currentPath();
+  const QString proposed = ProposedNewName(folder);
+  const QString name = QFileDialog::getSaveFileName(this, M(kMsgNewFileTitle), QDir(folder).filePath(
+                                                        QFileInfo(proposed).completeBaseName()),
+                                                    DialogFilter(kMsgSaveFilter));
+  if (!name.isEmpty()) NewProject(name);
+}
+
+void TMainForm::FileOpenItemClick() {
+  const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), DialogFilter(kMsgOpenFilter));
+  if (!name.isEmpty()) OpenTextFile(name);
+}
+
+void TMainForm::FileSaveAsItemClick() {
+  TMDIChildText* text = ActiveText();
+  if (!text) return;
+  const QString name =
+      QFileDialog::getSaveFileName(this, M(kMsgSaveAsTitle), text->FileName(), DialogFilter(kMsgSaveFilter));
+  if (!name.isEmpty()) SaveActiveAs(name);
+}
+
+}  // namespace nodra::app

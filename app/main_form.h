@@ -1,0 +1,81 @@
+#pragma once
+// TMainForm: the program's frame, a multiple-document window whose children
+// are the project windows. It builds its menus from the action registry,
+// routes commands to the active window and keeps the enabling current.
+
+#include <QMainWindow>
+#include <QString>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/action_registry.h"
+#include "ntl/error_info.h"
+
+class QAction;
+class QMdiArea;
+
+namespace nodra {
+class IUserInterface;
+}
+
+namespace nodra::app {
+
+class TMDIChildText;
+class TStatusLine;
+class TQtUserInterface;
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // ui: where messages and questions go (null: message boxes of this
+  // window). programFolder: where the standard library and the model
+  // libraries are looked for.
+  explicit TMainForm(IUserInterface* ui, std::string programFolder, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  QAction* Action(TCmd cmd) const;
+  TStatusLine& StatusLine() { return *status_; }
+  QMdiArea& MdiArea() { return *mdi_; }
+  TMDIChildText* ActiveText() const;
+
+  // Opens a project in a text window, or brings its window to the front
+  // when it is open; null when the file cannot be read (shown).
+  TMDIChildText* OpenTextFile(const QString& fileName);
+  // Writes the template of a new project and opens it.
+  TMDIChildText* NewProject(const QString& fileName);
+  bool SaveActive();
+  bool SaveActiveAs(const QString& fileName);
+  // Compiles the active project and solves it once; true when ready.
+  bool CheckProject();
+  // Selects the offending range in the window of the error's file (opened
+  // when needed) and shows the message.
+  void ShowError(const ntl::TErrorInfo& error);
+  void UpdateMenuItems();
+
+  // The name "Projekt<n>.ntl" proposed for a new project in folder.
+  static QString ProposedNewName(const QString& folder);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void Run(TCmd cmd);
+  TMDIChildText* FindText(const QString& fileName) const;
+  bool AskSave(TMDIChildText& window);
+
+  void FileNewItemClick();
+  void FileOpenItemClick();
+  void FileSaveAsItemClick();
+
+  QMdiArea* mdi_;
+  std::unique_ptr<TStatusLine> status_;
+  std::unique_ptr<TQtUserInterface> ownUi_;
+  IUserInterface* ui_;
+  std::string programFolder_;
+  std::map<TCmd, QAction*> actions_;
+};
+
+}  // namespace nodra::app

@@ -1,0 +1,30 @@
+#pragma once
+// TStatusLine: the one way to the main window's status bar. Panel 0 shows
+// hints and key help, panel 1 the current activity, panel 2 is kept narrow.
+
+#include <QString>
+
+class QLabel;
+class QStatusBar;
+
+namespace nodra::app {
+
+class TStatusLine {
+ public:
+  explicit TStatusLine(QStatusBar& bar);
+  void SetHelp(const QString& text);
+  void SetActivity(const QString& text);  // also resets the progress
+  void Clear();
+  QString Help() const;
+  QString Activity() const;
+  int Progress() const { return progress_; }
+
+ private:
+  QStatusBar& bar_;
+  QLabel* help_;
+  QLabel* activity_;
+  QLabel* extra_;
+  int progress_ = 0;  // 0..1000, advanced by the simulation display later
+};
+
+}  // namespace nodra::app
