@@ -389,24 +389,22 @@ void TEq::Eliminate() {
         if (posOfRow_[target.Eq] <= k) continue;
         TRow& row = rows_[target.Eq];
         const Extended a = row.Value[target.Slot];
-        for (int32_t s = 0; s < row.Used; ++s) slotOf_[row.Col[s]] = s;
+        if (!row.Indexed() && row.Used > TRow::kIndexedLength) row.BuildIndex();
+        // Short rows are scattered into a dense column map; long ones use their index.
+        const bool scatter = !row.Indexed();
+        if (scatter)
+          for (int32_t s = 0; s < row.Used; ++s) slotOf_[row.Col[s]] = s;
         for (const auto& [c, v] : pivotRow_) {
-          int32_t s = slotOf_[c];
+          int32_t s = scatter ? slotOf_[c] : row.Find(c);
           if (s < 0) {
-            s = row.Used++;
-            if (s == static_cast<int32_t>(row.Col.size())) {
-              row.Col.push_back(c);
-              row.Value.push_back(0);
-            } else {
-              row.Col[s] = c;
-              row.Value[s] = 0;
-            }
+            s = row.Append(c);
             fillCol_[c].push_back({target.Eq, s});
             ++fillIns_;
           }
           row.Value[s] += -a * v;
         }
-        for (int32_t s = 0; s < row.Used; ++s) slotOf_[row.Col[s]] = -1;
+        if (scatter)
+          for (int32_t s = 0; s < row.Used; ++s) slotOf_[row.Col[s]] = -1;
         rhs_[target.Eq] = rhs_[target.Eq] - a * pivotRhs;
       }
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/configuration.h"
+#include "engine/sparse_row.h"
 #include "ntl/extended.h"
 
 namespace nodra {
@@ -109,12 +110,8 @@ class TEq {
   virtual void EvaluateElements() = 0;
 
  private:
-  struct TRow {
-    int32_t Used = 0;         // entries in use; the first StructCount are the structure
-    int32_t StructCount = 0;
-    std::vector<int32_t> Col;  // working column (from 0); grows with fill-ins, never shrinks
-    std::vector<Extended> Value;
-  };
+  // Columns are working columns (from 0).
+  using TRow = TSparseRow;
   struct TSlot {
     int32_t Eq;    // row's equation (from 0)
     int32_t Slot;  // entry index in that row

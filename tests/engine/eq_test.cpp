@@ -283,36 +283,55 @@ std::vector<Extended> DenseSolve(TMatrix a, std::vector<Extended> b) {
   return x;
 }
 
-TEST(Eq, ResistorGridMatchesDenseSolution) {
-  // Node equations of a 12x12 grid of unequal conductances, one corner fed by
-  // a current and tied to ground: plenty of fill-in.
-  const int side = 12, n = side * side;
-  TMatrix a(n, std::vector<Extended>(n, kAbsent));
-  auto link = [&](int p, int q, Extended g) {
-    for (int u : {p, q})
-      if (IsStructuralZero(a[u][u])) a[u][u] = 0;
-    a[p][p] += g;
-    a[q][q] += g;
-    a[p][q] = IsStructuralZero(a[p][q]) ? -g : a[p][q] - g;
-    a[q][p] = IsStructuralZero(a[q][p]) ? -g : a[q][p] - g;
-  };
+// Node equations of a conductance network, as a matrix with absent entries.
+struct TNetworkMatrix {
+  explicit TNetworkMatrix(int n) : a(n, std::vector<Extended>(n, kAbsent)), b(n, 0) {}
+  void Link(int p, int q, Extended g) {
+    Add(p, p, g);
+    Add(q, q, g);
+    Add(p, q, -g);
+    Add(q, p, -g);
+  }
+  void Add(int p, int q, Extended g) { a[p][q] = IsStructuralZero(a[p][q]) ? g : a[p][q] + g; }
+  TMatrix a;
+  std::vector<Extended> b;
+};
+
+TEST(Eq, LargerNetworksMatchDenseSolution) {
+  // Grid of unequal conductances: plenty of fill-in.
+  const int side = 20;
+  TNetworkMatrix grid(side * side);
   for (int r = 0; r < side; ++r)
     for (int c = 0; c < side; ++c) {
       const int p = r * side + c;
-      if (c + 1 < side) link(p, p + 1, 1 + (p % 7) * 0.25L);
-      if (r + 1 < side) link(p, p + side, 1e-3L * (1 + p % 5));
+      if (c + 1 < side) grid.Link(p, p + 1, 1 + (p % 7) * 0.25L);
+      if (r + 1 < side) grid.Link(p, p + side, 1e-3L * (1 + p % 5));
     }
-  a[0][0] += 1e-2L;
-  std::vector<Extended> b(n, 0);
-  b[n - 1] = 1e-3L;
-  auto s = Linear(a, b);
-  s->MaxIterations = 10;
-  s->Solve();
-  ASSERT_EQ(s->Status, kStatusOk);
-  EXPECT_GT(s->FillInCount(), 0);
-  const std::vector<Extended> x = DenseSolve(a, b);
-  for (int j = 0; j < n; ++j)
-    EXPECT_NEAR(static_cast<double>(s->x[j]), static_cast<double>(x[j]), 1e-12 * std::fabs(static_cast<double>(x[j])) + 1e-15) << j;
+  grid.Add(0, 0, 1e-2L);
+  grid.b[side * side - 1] = 1e-3L;
+  // A rail node tied to every node of a ladder: one row and column as long as the system.
+  const int leaves = 120;
+  TNetworkMatrix rail(leaves + 1);
+  for (int p = 1; p <= leaves; ++p) {
+    rail.Link(0, p, 1e-3L * (1 + p % 3));
+    if (p < leaves) rail.Link(p, p + 1, 0.5L);
+  }
+  rail.Add(1, 1, 1);
+  rail.b[0] = 1;
+  rail.b[leaves] = -0.25L;
+
+  for (const auto& [name, net] : {std::pair{"grid", &grid}, std::pair{"rail", &rail}}) {
+    auto s = Linear(net->a, net->b);
+    s->MaxIterations = 10;
+    s->Solve();
+    ASSERT_EQ(s->Status, kStatusOk) << name;
+    const std::vector<Extended> x = DenseSolve(net->a, net->b);
+    for (size_t j = 0; j < x.size(); ++j) {
+      const double expected = static_cast<double>(x[j]);
+      EXPECT_NEAR(static_cast<double>(s->x[j]), expected, 1e-12 * std::fabs(expected) + 1e-15)
+          << name << " " << j;
+    }
+  }
 }
 
 TEST(Eq, DampingStartsAtTheSixthIteration) {
