@@ -1,8 +1,9 @@
 // Transient of an RC ladder (a 1 V step into N sections of 100 ohm and 1 nF,
-// from rest) over about its Elmore delay, for 100 and 1000 sections: wall
-// time, stored points, Newton iterations and time per iteration. With ngspice
-// installed the same ladders run there too (whole batch process) and the
-// ratio is printed. Partica.so is taken from the program folder (../bin beside
+// from rest) over about its Elmore delay, for 100 and 1000 sections, and of a
+// diode bridge rectifier with a smoothing capacitor (10 V, 50 Hz, five
+// periods): wall time, stored points, Newton iterations and time per
+// iteration. With ngspice installed the same circuits run there too (whole
+// batch process) and the ratio is printed. Partica.so is taken from the program folder (../bin beside
 // this executable, or $NODRA_BIN_DIR).
 
 #include <benchmark/benchmark.h>
@@ -15,11 +16,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 
 #include "engine/circuit.h"
 #include "engine/element.h"
+#include "engine/engine_hooks.h"
+#include "engine/run_pipeline.h"
+#include "ntl/library_list.h"
 #include "modelapi/dll.h"
 #include "ntl/property_list.h"
 #include "ntl/user_interface.h"
@@ -130,29 +135,90 @@ void BM_RcLadderTransient(benchmark::State& state) {
 }
 BENCHMARK(BM_RcLadderTransient)->Arg(100)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The bridge in the circuit syntax over the standard library.
+constexpr const char* kRectifier = R"(include StdLibrary;
+circuit Bridge;
+node Gnd = 0, a, b, p;
+{
+  V1 = Vsin { #1 = a, #2 = b, DC = 0, AC = 10, FREQ = 50 }
+  D1 = D { #A = a, #K = p }
+  D2 = D { #A = b, #K = p }
+  D3 = D { #A = Gnd, #K = a }
+  D4 = D { #A = Gnd, #K = b }
+  C1 = C { #1 = p, #2 = Gnd, C = 100u }
+  R1 = R { #1 = p, #2 = Gnd, R = 1k }
+}
+)";
+constexpr Extended kRectifierStop = 0.1L;
+constexpr float kRectifierSamples = 1000;
+
+TRun RunRectifier() {
+  TRun run;
+  static nodra::TRecordingUserInterface ui;
+  auto& known = nodra::ntl::KnownLibraries();
+  if (!known.FileOfName("StdLibrary")) known.Add(ProgramFolder() + "/StdLibrary.ntl", "StdLibrary");
+  const fs::path dir = fs::temp_directory_path() / Name("nodra_rectifier_bench_", ::getpid());
+  fs::create_directories(dir);
+  const std::string file = (dir / "bridge.ntl").string();
+  std::ofstream(file, std::ios::binary) << kRectifier;
+  TEngineCompileHooks hooks({&Partica()}, ui);
+  hooks.ProgramDir = ProgramFolder();
+  auto root = std::make_unique<nodra::ntl::TPropertyList>();
+  nodra::ntl::SetHooks(*root, &hooks);
+  TRunPreparation prep = CompileAndPrepare(file, std::move(root), TConfiguration{}, ui, TRunDepth::OperatingPoint);
+  fs::remove_all(dir);
+  if (prep.Stage != TRunStage::Ready) return run;
+  TCircuit& c = *prep.Circuit;
+  TSimulationData record;
+  record.MinSampleCount = kRectifierSamples;
+  record.BiasPtStart = true;
+  const int64_t before = c.NewtonIterations;
+  const auto start = std::chrono::steady_clock::now();
+  TDataBuffer* b = c.FindOrCreateTask(kKindTransient, 0, kRectifierStop, 3.0L, true, record, -1, false);
+  while (c.CurrentBuffer) c.RunSlice();
+  const auto stop = std::chrono::steady_clock::now();
+  run.Seconds = std::chrono::duration<double>(stop - start).count();
+  run.Points = b ? b->Count() : 0;
+  run.Iterations = c.NewtonIterations - before;
+  if (b && b->Count() > 0) {
+    auto* out = dynamic_cast<TNode*>(c.Root().FindResolved("p")->Element());
+    const int32_t k = out ? c.IndexOfUnknown(out->V) : -1;
+    if (k >= 0) run.Last = b->Point(b->Count() - 1).Values[static_cast<size_t>(k)];
+  }
+  return run;
+}
+
+TRun& RectifierRun() {
+  static TRun run;
+  return run;
+}
+
+void BM_RectifierTransient(benchmark::State& state) {
+  TRun run;
+  for (auto _ : state) {
+    run = RunRectifier();
+    state.SetIterationTime(run.Seconds);
+  }
+  RectifierRun() = run;
+  state.counters["points"] = run.Points;
+  state.counters["newton"] = static_cast<double>(run.Iterations);
+}
+BENCHMARK(BM_RectifierTransient)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 struct TNgspiceRun {
   double Seconds = -1;  // negative: not available
   std::string Report;   // its iteration and time-point counts
 };
 
-TNgspiceRun Ngspice(int sections) {
+// Runs a deck (without its control section) in ngspice as a batch process.
+TNgspiceRun NgspiceDeck(const std::string& deckText) {
   TNgspiceRun run;
   if (std::system("command -v ngspice >/dev/null 2>&1") != 0) return run;
   const fs::path dir = fs::temp_directory_path() / Name("nodra_transient_bench_", ::getpid());
   fs::create_directories(dir);
-  const fs::path deck = dir / "ladder.cir";
-  const fs::path log = dir / "ladder.log";
-  {
-    std::ofstream out(deck);
-    out << "* RC ladder\nV1 n0 0 DC 1\n";
-    for (int i = 1; i <= sections; ++i) {
-      out << "R" << i << " n" << i - 1 << " n" << i << " " << static_cast<double>(kR) << "\n";
-      out << "C" << i << " n" << i << " 0 " << static_cast<double>(kC) << "\n";
-    }
-    const double stop = static_cast<double>(StopTime(sections));
-    out << ".options reltol=1e-3\n.tran " << stop / kSamples << " " << stop << " uic\n";
-    out << ".control\nrun\nrusage traniter tranpoints\n.endc\n.end\n";
-  }
+  const fs::path deck = dir / "deck.cir";
+  const fs::path log = dir / "deck.log";
+  std::ofstream(deck) << deckText << ".control\nrun\nrusage traniter tranpoints\n.endc\n.end\n";
   const auto start = std::chrono::steady_clock::now();
   // Its exit code is not 0 even after a good batch run: the report decides.
   (void)std::system(("ngspice -b " + deck.string() + " >" + log.string() + " 2>&1").c_str());
@@ -164,6 +230,29 @@ TNgspiceRun Ngspice(int sections) {
   if (!run.Report.empty()) run.Seconds = std::chrono::duration<double>(stop - start).count();
   fs::remove_all(dir);
   return run;
+}
+
+TNgspiceRun Ngspice(int sections) {
+  std::ostringstream out;
+  out << "* RC ladder\nV1 n0 0 DC 1\n";
+  for (int i = 1; i <= sections; ++i) {
+    out << "R" << i << " n" << i - 1 << " n" << i << " " << static_cast<double>(kR) << "\n";
+    out << "C" << i << " n" << i << " 0 " << static_cast<double>(kC) << "\n";
+  }
+  const double stop = static_cast<double>(StopTime(sections));
+  out << ".options reltol=1e-3\n.tran " << stop / kSamples << " " << stop << " uic\n";
+  return NgspiceDeck(out.str());
+}
+
+// The same bridge with the diode parameters of the "D" model's defaults.
+TNgspiceRun NgspiceRectifier() {
+  std::ostringstream out;
+  out << "* bridge rectifier\nV1 a b SIN(0 10 50)\nD1 a p dm\nD2 b p dm\nD3 0 a dm\nD4 0 b dm\n"
+         "C1 p 0 100u\nR1 p 0 1k\n"
+         ".model dm D(IS=1e-12 RS=10 N=1 TT=1e-10 CJO=2e-12 VJ=0.6 M=0.5 EG=1.11 XTI=3 FC=0.5 BV=100 IBV=1e-3)\n"
+      << ".options reltol=1e-3\n.tran " << static_cast<double>(kRectifierStop) / kRectifierSamples << " "
+      << static_cast<double>(kRectifierStop) << "\n";
+  return NgspiceDeck(out.str());
 }
 
 }  // namespace
@@ -185,5 +274,16 @@ int main(int argc, char** argv) {
     std::printf("  ngspice batch %.3f s (%s), ratio %.2f\n", theirs.Seconds, theirs.Report.c_str(),
                 ours.Seconds / theirs.Seconds);
   }
+  const TRun& bridge = RectifierRun();
+  std::printf("Bridge rectifier, 0..%.3g s: %.3f s, %d points, %lld Newton iterations, %.2f us/iteration, "
+              "output %.6f V\n",
+              static_cast<double>(kRectifierStop), bridge.Seconds, bridge.Points,
+              static_cast<long long>(bridge.Iterations),
+              bridge.Iterations ? bridge.Seconds / static_cast<double>(bridge.Iterations) * 1e6 : 0.0,
+              static_cast<double>(bridge.Last));
+  const TNgspiceRun theirs = NgspiceRectifier();
+  if (theirs.Seconds >= 0)
+    std::printf("  ngspice batch %.3f s (%s), ratio %.2f\n", theirs.Seconds, theirs.Report.c_str(),
+                bridge.Seconds / theirs.Seconds);
   return 0;
 }
