@@ -298,6 +298,39 @@ TEST_F(ModelsCircuitTest, LimitedOpAmpClampsAtItsRails) {
   }
 }
 
+TEST_F(ModelsCircuitTest, LimitedOpAmpPassesSmallSignalsOnlyBetweenItsRails) {
+  struct Case {
+    const char* name;
+    const char* bias;  // input DC level
+    Extended gain;     // expected small-signal gain
+  } cases[] = {
+      {"linear at -5 V out", "0.5", -1e9L * 10e3L / (11e3L + 1e9L * 1e3L)},
+      {"clamped at -15 V out", "2", 0},
+  };
+  for (const Case& k : cases) {
+    auto c = Prepare(std::string(R"(include StdLibrary;
+circuit InvertingAc;
+node Gnd = 0, in, minus, out;
+{
+  VI = Vsin { #1 = in, #2 = Gnd, AC = 1, DC = )") +
+                     k.bias + R"( }
+  R1 = R { #1 = in, #2 = minus, R = 1k }
+  R2 = R { #1 = minus, #2 = out, R = 10k }
+  U1 = OpAmpLim { #In1 = Gnd, #In2 = minus, #OUT = out }
+}
+)");
+    ASSERT_NE(c, nullptr) << k.name;
+    TDataBuffer* f = Frequency(*c, 10, 1e5L, 4);
+    ASSERT_NE(f, nullptr) << k.name;
+    ASSERT_GE(f->Count(), 4) << k.name;
+    for (int32_t i = 0; i < f->Count(); ++i) {
+      const auto out = Phasor(*c, f->Point(i), "out:V");
+      EXPECT_NEAR(static_cast<double>(out.real()), static_cast<double>(k.gain), 1e-9) << k.name;
+      EXPECT_NEAR(static_cast<double>(out.imag()), 0, 1e-12) << k.name;
+    }
+  }
+}
+
 TEST_F(ModelsCircuitTest, SwitchedCapacitorChargesOnlyWhileTheSwitchIsClosed) {
   // A 1 kHz +-1 V square wave drives the control; "Roff" applies above the
   // 0 V threshold, "Ron" at or below it. The open side is 1E18 Ohm.

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -267,6 +268,39 @@ float vb = 2;
     EXPECT_LT(diff, k.tolerance) << k.name;
     Report(k.name, diff);
   }
+}
+
+TEST_F(NgspiceCompareTest, CommonEmitterSmallSignalGain) {
+  // Without capacitances the gain is flat; both programs linearise at the
+  // same bias point once the thermal voltages agree.
+  auto c = Prepare(R"(include StdLibrary;
+circuit CommonEmitter;
+node Gnd = 0, vcc, in, b, c, e;
+{
+  VS = V { #1 = vcc, #2 = Gnd, DC = 12 }
+  VI = Vsin { #1 = in, #2 = Gnd, DC = 2, AC = 1 }
+  RB = R { #1 = in, #2 = b, R = 10k }
+  RC = R { #1 = vcc, #2 = c, R = 4.7k }
+  RE = R { #1 = e, #2 = Gnd, R = 1k }
+  Q1 = BJTn { #B = b, #C = c, #E = e }
+}
+)");
+  ASSERT_NE(c, nullptr);
+  TDataBuffer* f = Frequency(*c, 1e3L, 1e4L, 4);
+  ASSERT_NE(f, nullptr);
+  ASSERT_GE(f->Count(), 2);
+  std::string netlist = kSpiceCommonEmitter;
+  netlist.replace(netlist.find("DC 2"), 4, "DC 2 AC 1");
+  TTable spice = RunNgspice(netlist + SpiceGummelPoon(0.02586 / kSpiceVt), "ac dec 1 1k 10k", "v(c)");
+  ASSERT_EQ(spice.size(), 2u);
+  ASSERT_EQ(spice[0].size(), 3u);  // frequency, real and imaginary part
+  const std::complex<long double> theirs(spice[0][1], spice[0][2]);
+  EXPECT_LT(theirs.real(), -3);
+  double worst = 0;
+  for (int32_t i = 0; i < f->Count(); ++i)
+    worst = std::max(worst, static_cast<double>(std::abs(Phasor(*c, f->Point(i), "c:V") - theirs) / std::abs(theirs)));
+  EXPECT_LT(worst, 1e-6);
+  Report("BJTn common emitter AC gain, matched Vt", worst);
 }
 
 TEST_F(NgspiceCompareTest, CmosInverterTransfer) {
