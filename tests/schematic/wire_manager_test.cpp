@@ -157,6 +157,18 @@ TEST(WireManager, DotsFollowTheNumberOfEndsAtAPoint) {
   EXPECT_EQ(Wiring(t.drawing), (std::vector<std::string>{"W 0,0 5,0", "W 5,0 10,0"})) << "two ends: the dot goes";
 }
 
+TEST(WireManager, APlacedSymbolSplitsTheWiresItsPinsLandOn) {
+  TTestDrawing t(Project("obj W1 = Wire { X2 = 10; }; obj W2 = Wire { X1 = 12; X2 = 12; Y2 = 5; };"
+                         "obj R1 = R { ActX = 12; ActY = 3; Angle = 90; };"));
+  TWireManager wires(t.drawing);
+  wires.AfterEdit(t.drawing.FindEntry("R1"));
+  EXPECT_EQ(Wiring(t.drawing), (std::vector<std::string>{"D 12,2", "D 12,4", "W 0,0 10,0", "W 12,0 12,2",
+                                                         "W 12,2 12,4", "W 12,4 12,5"}))
+      << "both pins split the vertical wire and get dots; the horizontal one is untouched";
+  ASSERT_NE(t.drawing.FindEntry("&1"), nullptr);
+  EXPECT_TRUE(t.drawing.FindElement("&1")->IsDeleted());
+}
+
 TEST(WireManager, OrthogonalBandOfANewWireTurnsWhereTheCursorCrossedFirst) {
   struct TCase {
     const char* name;
