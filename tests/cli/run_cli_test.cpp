@@ -15,6 +15,8 @@
 #include "cli/analysis_messages.h"
 #include "cli/commands.h"
 #include "cli/language.h"
+#include "cli/project_session.h"
+#include "project/project_results.h"
 #include "project/project_settings.h"
 
 namespace nodra::cli {
@@ -130,6 +132,53 @@ TEST_F(RunCliTest, EveryGraphWindowGivesItsTable) {
   TRun all = Run({project_, "--quiet"});
   ASSERT_EQ(all.code, kExitOk) << all.err;
   EXPECT_EQ(all.out, tran.str() + dc.str());
+}
+
+// Stores the results of the transient window as the desktop would save them,
+// with the last value of every point marked, so a table shows whether the
+// stored run was kept.
+void StoreMarkedTransient(const std::string& project, const std::string& folder) {
+  TCliEnvironment env{"C", NODRA_BIN_DIR, folder};
+  std::ostringstream out, err;
+  TCliUserInterface ui(out, err);
+  TCliContext c{{}, env, ui, out, err};
+  TProjectSession session;
+  ASSERT_EQ(OpenProject(c, project, engine::TConfiguration{}, engine::TRunDepth::OperatingPoint, session), kExitOk);
+  engine::TCircuit& circuit = *session.Run.Circuit;
+  engine::TSimulationData record;
+  record.XStop = 5e-4;
+  record.BiasPtStart = false;
+  record.MinSampleCount = 50;
+  engine::TDataBuffer* b = circuit.FindOrCreateTask(engine::kKindTransient, 0, 5e-4, 3.0L, false, record, 4, true);
+  ASSERT_NE(b, nullptr);
+  while (circuit.CurrentBuffer) circuit.RunSlice();
+  ASSERT_TRUE(b->IsComplete());
+  for (int32_t i = 0; i < b->Count(); ++i)
+    for (Extended& v : b->Point(i).Values) v = 42;
+  circuit.ResultsFileName = project::ResultsFileOf(project);
+  ASSERT_TRUE(circuit.SaveResults());
+}
+
+TEST_F(RunCliTest, StoredRunsSurviveOnlyAnUnchangedNetlist) {
+  project::TProjectSettings settings = TwoWindows();
+  settings.ResultWindows.pop_back();
+  ASSERT_FALSE(project::SaveProjectSettings(project::SettingsFileOf(project_), settings));
+  StoreMarkedTransient(project_, dir_.string());
+  TRun kept = Run({project_});
+  ASSERT_EQ(kept.code, kExitOk) << kept.err;
+  auto stored = Points(kept.out);
+  ASSERT_FALSE(stored.empty());
+  for (auto [t, v] : stored) EXPECT_EQ(v, 42) << t;
+
+  // Another resistor: the stored run belongs to another circuit and is recomputed.
+  std::string text = kRc;
+  text.replace(text.find("float r = 1k"), 12, "float r = 2k");
+  std::ofstream(project_, std::ios::binary) << text;
+  TRun fresh = Run({project_});
+  ASSERT_EQ(fresh.code, kExitOk) << fresh.err;
+  auto computed = Points(fresh.out);
+  ASSERT_FALSE(computed.empty());
+  for (auto [t, v] : computed) EXPECT_NEAR(v, 1 - std::exp(-t / 2e-4), 3e-3) << t;
 }
 
 TEST_F(RunCliTest, ExitCodes) {
