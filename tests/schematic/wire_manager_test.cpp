@@ -244,6 +244,7 @@ TEST(WireManager, DraggingASymbolStretchesItsWires) {
     const char* main;
     bool ortho;
     std::vector<std::string> expected;
+    const char* dragged = "R1";
   };
   const TCase cases[] = {
       {"a wire ending on a pin becomes an L from its far end",
@@ -252,13 +253,24 @@ TEST(WireManager, DraggingASymbolStretchesItsWires) {
       {"a wire held by an unselected pin stays; the pin gets a wire of its own to the moved pin",
        "obj R1 = R { }; obj T1 = Tap { ActX = 1; }; obj W1 = Wire { X1 = 1; X2 = 5; };", true,
        {"D 1,0", "W 1,0 1,2", "W 1,0 5,0"}},
+      {"a wire ending on a dragged wire's end follows it with an L; the new leg merges with the dragged wire",
+       "obj W1 = Wire { X2 = 5; }; obj W2 = Wire { X1 = 5; X2 = 5; Y2 = 5; };", true, {"W 0,0 5,0", "W 5,0 5,7"},
+       "W2"},
+      {"a junction dot keeps a band to the dragged wire in orthogonal mode",
+       "obj W1 = Wire { X2 = 5; }; obj W3 = Wire { X1 = 5; X2 = 9; }; obj W2 = Wire { X1 = 5; X2 = 5; Y2 = 5; };"
+       "obj D1 = Dot { X = 5; };",
+       true, {"D 5,0", "W 0,0 5,0", "W 5,0 5,7", "W 5,0 9,0"}, "W2"},
+      {"without orthogonal mode the wires at a junction stretch straight and the dot moves along",
+       "obj W1 = Wire { X2 = 5; }; obj W3 = Wire { X1 = 5; X2 = 9; }; obj W2 = Wire { X1 = 5; X2 = 5; Y2 = 5; };"
+       "obj D1 = Dot { X = 5; };",
+       false, {"D 5,2", "W 0,0 5,2", "W 5,2 5,7", "W 5,2 9,0"}, "W2"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     TTestDrawing t(Project(c.main));
     TWireManager wires(t.drawing);
     wires.Ortho = c.ortho;
-    t.drawing.Select(t.drawing.FindEntry("R1"));
+    t.drawing.Select(t.drawing.FindEntry(c.dragged));
     wires.PrepareDrag();
     EXPECT_TRUE(wires.Prepared);
     t.drawing.MoveSelection(0, 2);
