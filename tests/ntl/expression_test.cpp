@@ -266,9 +266,13 @@ TEST_F(NetlistFormula, SelfReferenceIsError56) {
   TPropertyList chain;
   chain.AddFloat("v0", 1);
   for (int i = 1; i <= 3000; ++i) {
-    std::string text = "v" + std::to_string(i - 1) + "+1";
-    chain.Add(TProperty::NewFormula("v" + std::to_string(i),
-                                    TExpression::CreateFromText(text, nullptr, nullptr, &chain)));
+    // Built by appending: "v" + std::to_string(...) trips a false -Wrestrict of GCC 12 at -O2.
+    std::string text = "v";
+    text += std::to_string(i - 1);
+    text += "+1";
+    std::string name = "v";
+    name += std::to_string(i);
+    chain.Add(TProperty::NewFormula(name, TExpression::CreateFromText(text, nullptr, nullptr, &chain)));
   }
   EXPECT_EQ(chain.GetFloat("v100"), 101);
   TExpression* last = chain.FindResolved("v3000")->Formula();
