@@ -33,6 +33,12 @@ std::string Fill(std::string text, const std::vector<std::string>& args) {
   return text;
 }
 
+// Gives the memory back, not just the contents.
+template <typename T>
+void Free(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
 }  // namespace
 
 TEq::TEq() = default;
@@ -76,19 +82,19 @@ int64_t TEq::StructuralEntryCount() const {
 void TEq::Release() {
   prepared_ = false;
   unknowns_ = registered_;
-  records_.clear();
-  rhs_.clear();
-  rows_.clear();
-  rowAt_.clear();
-  posOfRow_.clear();
-  structCol_.clear();
-  fillCol_.clear();
-  diagSlot_.clear();
-  slotOf_.clear();
-  pivotRow_.clear();
-  delta_.clear();
-  deltaNew_.clear();
-  deltaPrev_.clear();
+  Free(records_);
+  Free(rhs_);
+  Free(rows_);
+  Free(rowAt_);
+  Free(posOfRow_);
+  Free(structCol_);
+  Free(fillCol_);
+  Free(diagSlot_);
+  Free(slotOf_);
+  Free(pivotRow_);
+  Free(delta_);
+  Free(deltaNew_);
+  Free(deltaPrev_);
   fillIns_ = 0;
 }
 
