@@ -5,20 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
-#include <complex>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
-#include "engine/engine_hooks.h"
-#include "engine/result_adapters.h"
-#include "engine/run_pipeline.h"
-#include "ntl/library_list.h"
 #include "tests/engine/models_circuit_support.h"
 
 namespace nodra::engine {
