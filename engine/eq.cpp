@@ -395,9 +395,11 @@ void TEq::Eliminate() {
         if (posOfRow_[target.Eq] <= k) continue;
         TRow& row = rows_[target.Eq];
         const Extended a = row.Value[target.Slot];
-        if (!row.Indexed() && row.Used > TRow::kIndexedLength) row.BuildIndex();
-        // Short rows are scattered into a dense column map; long ones use their index.
-        const bool scatter = !row.Indexed();
+        // A row not much longer than the pivot row is scattered into a dense
+        // column map; a much longer one is searched through its index.
+        const bool scatter = row.Used <= TRow::kIndexedLength ||
+                             row.Used <= 4 * static_cast<int32_t>(pivotRow_.size());
+        if (!scatter && !row.Indexed()) row.BuildIndex();
         if (scatter)
           for (int32_t s = 0; s < row.Used; ++s) slotOf_[row.Col[s]] = s;
         for (const auto& [c, v] : pivotRow_) {
