@@ -2,8 +2,8 @@
 // ladders and grids (linear), and the same with a diode from every node to
 // ground (nonlinear). Prepare (structure, ordering) and Solve are timed
 // apart; counters give Newton iterations, time per iteration and fill-ins.
-// With ngspice installed, the grids' operating point is also run there once
-// and the ratio printed.
+// With ngspice installed and no filter given, the grids' operating point is
+// also run there once and the ratio printed.
 
 #include <benchmark/benchmark.h>
 
@@ -190,10 +190,14 @@ double OwnSeconds(int side, bool diodes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool filtered = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]).rfind("--benchmark_filter", 0) == 0) filtered = true;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (filtered) return 0;
   // Whole operating point (structure, ordering, Newton) against ngspice's
   // whole batch run (which also reads the deck and starts up).
   for (bool diodes : {false, true})
