@@ -154,43 +154,6 @@ std::string SourceText(const ntl::TPropertyList& root, const std::string& fileNa
   return text.str();
 }
 
-// Result formulas compiled once per run of the table.
-class TFormulaCache {
- public:
-  TFormulaCache(const std::vector<std::string>& formulas, const engine::TWatchList& watches)
-      : formulas_(formulas), variables_(watches) {}
-
-  ntl::TExpression* Get(size_t f, const TDataBuffer& run) {
-    auto key = std::make_pair(f, &run);
-    auto it = compiled_.find(key);
-    if (it == compiled_.end()) {
-      auto entry = std::make_unique<TEntry>(run);
-      entry->Expression = ntl::TExpression::CreateFromText(formulas_[f], &entry->Results, &variables_, nullptr);
-      if (entry->Expression->Error.Code != 0) entry->Expression.reset();
-      it = compiled_.emplace(key, std::move(entry)).first;
-    }
-    return it->second->Expression.get();
-  }
-
-  std::optional<Extended> Evaluate(size_t f, const TDataBuffer& run, int32_t point) {
-    ntl::TExpression* e = Get(f, run);
-    if (!e) return std::nullopt;
-    e->SampleIndex = point;
-    Extended v = e->Evaluate();
-    if (e->Error.Code != 0) return std::nullopt;
-    return v;
-  }
-
- private:
-  struct TEntry {
-    explicit TEntry(const TDataBuffer& run) : Results(run) {}
-    engine::TBufferResults Results;
-    std::unique_ptr<ntl::TExpression> Expression;
-  };
-  const std::vector<std::string>& formulas_;
-  engine::TWatchVariables variables_;
-  std::map<std::pair<size_t, const TDataBuffer*>, std::unique_ptr<TEntry>> compiled_;
-};
 
 // Node voltages of the top-level circuit: watches "NAME:V" without a path.
 std::vector<std::string> TopLevelVoltages(const engine::TWatchList& watches) {
@@ -218,7 +181,7 @@ std::string OperatingPointLines(TCircuit& circuit, const TAnalysisOptions& o) {
     }
     return text;
   }
-  TFormulaCache cache(o.Formulas, circuit.DCWatches);
+  engine::TFormulaCache cache(o.Formulas, circuit.DCWatches);
   for (size_t f = 0; f < o.Formulas.size(); ++f) line(o.Formulas[f], cache.Evaluate(f, op, op.Count() - 1));
   return text;
 }
@@ -240,7 +203,7 @@ std::string TableLines(TCircuit& circuit, int32_t taskId, const TAnalysisOptions
     if (complex)
       for (std::string& f : formulas) f += "ABS";
   }
-  TFormulaCache cache(formulas, watches);
+  engine::TFormulaCache cache(formulas, watches);
   results::TExportFormulas columns;
   columns.Labels = formulas;
   columns.Compiles = [&](size_t f, const TDataBuffer& run) { return cache.Get(f, run) != nullptr; };

@@ -68,43 +68,6 @@ class TLockedUserInterface : public IUserInterface {
   std::mutex& lock_;
 };
 
-// A window's formulas compiled once per run.
-class TWindowFormulas {
- public:
-  TWindowFormulas(const std::vector<std::string>& formulas, const engine::TWatchList& watches)
-      : formulas_(formulas), variables_(watches) {}
-
-  ntl::TExpression* Get(size_t f, const TDataBuffer& run) {
-    auto key = std::make_pair(f, &run);
-    auto it = compiled_.find(key);
-    if (it == compiled_.end()) {
-      auto entry = std::make_unique<TEntry>(run);
-      entry->Expression = ntl::TExpression::CreateFromText(formulas_[f], &entry->Results, &variables_, nullptr);
-      if (entry->Expression->Error.Code != 0) entry->Expression.reset();
-      it = compiled_.emplace(key, std::move(entry)).first;
-    }
-    return it->second->Expression.get();
-  }
-
-  std::optional<Extended> Evaluate(size_t f, const TDataBuffer& run, int32_t point) {
-    ntl::TExpression* e = Get(f, run);
-    if (!e) return std::nullopt;
-    e->SampleIndex = point;
-    Extended v = e->Evaluate();
-    if (e->Error.Code != 0) return std::nullopt;
-    return v;
-  }
-
- private:
-  struct TEntry {
-    explicit TEntry(const TDataBuffer& run) : Results(run) {}
-    engine::TBufferResults Results;
-    std::unique_ptr<ntl::TExpression> Expression;
-  };
-  const std::vector<std::string>& formulas_;
-  engine::TWatchVariables variables_;
-  std::map<std::pair<size_t, const TDataBuffer*>, std::unique_ptr<TEntry>> compiled_;
-};
 
 bool IsComplex(uint8_t kind) {
   return kind == engine::kKindFrequency || kind == engine::kKindAcParametric || kind == engine::kKindFourier;
@@ -130,7 +93,7 @@ std::string WindowTable(TCircuit& circuit, int32_t taskId, const project::TGraph
     if (labels[i].empty()) labels[i] = formulas[i];
     if (labels[i].starts_with('!')) labels[i].erase(0, 1);  // the failed-formula mark is not shown
   }
-  TWindowFormulas cache(formulas, watches);
+  engine::TFormulaCache cache(formulas, watches);
   results::TExportFormulas columns;
   columns.Labels = labels;
   columns.Compiles = [&](size_t f, const TDataBuffer& run) { return cache.Get(f, run) != nullptr; };

@@ -67,4 +67,25 @@ TFormulaColumn EvaluateFormula(std::string_view formula, const TDataBuffer& buff
   return column;
 }
 
+ntl::TExpression* TFormulaCache::Get(size_t f, const TDataBuffer& run) {
+  auto key = std::make_pair(f, &run);
+  auto it = compiled_.find(key);
+  if (it == compiled_.end()) {
+    auto entry = std::make_unique<TEntry>(run);
+    entry->Expression = ntl::TExpression::CreateFromText(formulas_[f], &entry->Results, &variables_, nullptr);
+    if (entry->Expression->Error.Code != 0) entry->Expression.reset();
+    it = compiled_.emplace(key, std::move(entry)).first;
+  }
+  return it->second->Expression.get();
+}
+
+std::optional<Extended> TFormulaCache::Evaluate(size_t f, const TDataBuffer& run, int32_t point) {
+  ntl::TExpression* e = Get(f, run);
+  if (!e) return std::nullopt;
+  e->SampleIndex = point;
+  Extended v = e->Evaluate();
+  if (e->Error.Code != 0) return std::nullopt;
+  return v;
+}
+
 }  // namespace nodra::engine

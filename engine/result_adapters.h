@@ -4,13 +4,16 @@
 // lists and result buffers that way without copying the samples.
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/data_buffer.h"
 #include "engine/watch.h"
+#include "ntl/expression.h"
 #include "ntl/result_source.h"
 
 namespace nodra::engine {
@@ -59,5 +62,29 @@ struct TFormulaColumn {
   std::vector<bool> Valid;       // false where the evaluation failed
 };
 TFormulaColumn EvaluateFormula(std::string_view formula, const TDataBuffer& buffer, const TWatchList& watches);
+
+// Result formulas over one watch list, each compiled once per result buffer
+// and evaluated point by point (export tables of every run).
+class TFormulaCache {
+ public:
+  // formulas and watches must outlive the cache.
+  TFormulaCache(const std::vector<std::string>& formulas, const TWatchList& watches)
+      : formulas_(formulas), variables_(watches) {}
+
+  // The compiled formula f for run, or nullptr when it does not compile.
+  ntl::TExpression* Get(size_t f, const TDataBuffer& run);
+  // Its value at a stored point; nullopt when it does not compile or evaluate.
+  std::optional<Extended> Evaluate(size_t f, const TDataBuffer& run, int32_t point);
+
+ private:
+  struct TEntry {
+    explicit TEntry(const TDataBuffer& run) : Results(run) {}
+    TBufferResults Results;
+    std::unique_ptr<ntl::TExpression> Expression;
+  };
+  const std::vector<std::string>& formulas_;
+  TWatchVariables variables_;
+  std::map<std::pair<size_t, const TDataBuffer*>, std::unique_ptr<TEntry>> compiled_;
+};
 
 }  // namespace nodra::engine
