@@ -18,6 +18,7 @@
 #include "engine/configuration.h"
 #include "engine/engine_hooks.h"
 #include "engine/fft.h"
+#include "cli/project_session.h"
 #include "engine/result_adapters.h"
 #include "engine/run_pipeline.h"
 #include "ntl/atomic_file.h"
@@ -142,16 +143,6 @@ std::optional<std::string> ParseOptions(TAnalysis analysis, const std::vector<st
   // A comma would separate columns and decimals alike.
   if (o.Separator == ',' && o.Decimal == ',') return decimalGiven ? "--decimal comma" : "--sep comma";
   return std::nullopt;
-}
-
-// The text the compilation read for fileName, or the file as it is now.
-std::string SourceText(const ntl::TPropertyList& root, const std::string& fileName) {
-  for (const auto& s : *root.Sources)
-    if (s->FileName == fileName) return s->Text();
-  std::ifstream in(fileName, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 
@@ -288,33 +279,12 @@ int RunAnalysis(TAnalysis analysis, const char* name, TCliContext& c) {
     return kExitNoInput;
   }
 
-  // Compile and prepare. The model libraries outlive the circuit.
-  ntl::TKnownLibraryList& known = ntl::KnownLibraries();
-  ntl::RegisterStandardLibrary(known, c.ui, c.env.programFolder, c.env.currentFolder);
-  std::vector<std::unique_ptr<modelapi::TDLL>> libraries;
-  for (const auto& entry : known.Entries) {
-    if (ntl::TKnownLibraryList::IsDisabled(entry)) continue;
-    std::string file = ntl::TKnownLibraryList::FileOf(entry);
-    if (ntl::IsModelLibraryFile(file)) modelapi::AppendLibrary(libraries, std::make_unique<modelapi::TDLL>(file, c.ui));
-  }
-  std::vector<modelapi::TDLL*> active;
-  for (const auto& l : libraries) active.push_back(l.get());
-  engine::TEngineCompileHooks hooks(active, c.ui);
-  hooks.ProgramDir = c.env.programFolder;
-  auto root = std::make_unique<ntl::TPropertyList>();
-  ntl::SetHooks(*root, &hooks);
-  engine::TRunPreparation run =
-      engine::CompileAndPrepare(project, std::move(root), o.Config, c.ui, engine::TRunDepth::OperatingPoint);
-  if (run.Stage == engine::TRunStage::CompileError) {
-    if (run.Error.Code != -1 && run.Root) {
-      std::string file = run.Error.FileName.empty() ? project : run.Error.FileName;
-      c.err << FormatErrorReport(file, SourceText(*run.Root, file), run.Error.Start, run.Error.End, run.Error.Code,
-                                 ErrorMessage(run.Error.Code, run.Error.Token));
-    }
-    return kExitProjectError;
-  }
-  if (run.Stage != engine::TRunStage::Ready) return kExitProjectError;
-  TCircuit& circuit = *run.Circuit;
+  // Compile and prepare; the session keeps the model libraries alive past the circuit.
+  TProjectSession session;
+  if (int code = OpenProject(c, project, o.Config, engine::TRunDepth::OperatingPoint, session); code != kExitOk)
+    return code;
+  const engine::TRunPreparation& run = session.Run;
+  TCircuit& circuit = *session.Run.Circuit;
 
   std::string text;
   bool failed = false;
