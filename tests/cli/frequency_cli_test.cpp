@@ -16,6 +16,7 @@
 
 #include "cli/analysis_messages.h"
 #include "cli/commands.h"
+#include "tests/cli/cli_fixture.h"
 #include "ntl/messages.h"
 
 namespace nodra::cli {
@@ -23,38 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FrequencyCliTest : public ::testing::Test {
+class FrequencyCliTest : public TCliFixture {
  protected:
-  void SetUp() override {
-    static std::atomic<int> counter{0};
-    dir_ = fs::temp_directory_path() /
-           ("nodra_cli_frequency_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::create_directories(dir_);
-    if (!fs::exists(fs::path(NODRA_BIN_DIR) / "Partica.so")) GTEST_SKIP() << "the model library is not built";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  std::string Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
-    return (dir_ / name).string();
-  }
-
-  struct TRun {
-    int code;
-    std::string out, err;
-  };
-  TRun Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--lang", "en"});
-    TCliEnvironment env{"C", NODRA_BIN_DIR, dir_.string()};
-    std::ostringstream out, err;
-    int code = RunCli(args, env, out, err);
-    SetLanguage(TLanguage::Polish);
-    return {code, out.str(), err.str()};
-  }
-
   static std::vector<std::vector<std::string>> Rows(const std::string& text) {
     std::vector<std::vector<std::string>> rows;
     std::istringstream in(text);
@@ -68,7 +39,6 @@ class FrequencyCliTest : public ::testing::Test {
     return rows;
   }
 
-  fs::path dir_;
 };
 
 // A 1 V phasor into R = 1k, C = 100n: out = 1 / (1 + j 2 pi f R C).
