@@ -36,6 +36,40 @@ TRunPreparation CompileAndPrepare(const std::string& projectFile, std::unique_pt
   return PrepareCircuit(std::move(circuit), config, ui, depth);
 }
 
+TRunStage BuildCircuitDatabase(TCircuit& c, IUserInterface& ui) {
+  c.BuildDatabase();
+  if (c.Elements.empty() && c.Status == kStatusOk) {
+    ui.ShowMessage(ErrorMessage(kMsgNoElements, ""), TMsgKind::Error);
+    c.Status = kStatusNoElements;
+    return TRunStage::NoElements;
+  }
+  if (c.Status != kStatusOk) {
+    if (c.Status == kStatusParameterFault) ui.ShowMessage(ErrorMessage(c.Error.Code, c.Error.Token), TMsgKind::Error);
+    return TRunStage::BuildFailed;
+  }
+  return TRunStage::Ready;
+}
+
+TRunStage TestSolveCircuit(TCircuit& c, IUserInterface& ui) {
+  // The test: one Newton iteration must at least be possible.
+  c.Release();
+  c.BuildSystem(kKindDC);
+  if (c.Status == kStatusOk) {
+    c.MaxIterations = 0;
+    c.MinIterations = 0;
+    c.Solve();
+    if (c.Status == kStatusIterationLimit) c.Status = kStatusOk;
+  }
+  if (c.Status == kStatusOk) return TRunStage::Ready;
+  if (c.Status == kStatusParameterFault)
+    ui.ShowMessage(ErrorMessage(c.Error.Code, c.Error.Token), TMsgKind::Error);
+  else if (c.Status == kStatusTooManyUnknowns)
+    ui.ShowMessage(Msg(kMsgTooManyUnknowns), TMsgKind::Error);  // the solver's size limit, not a topology fault
+  else
+    ui.ShowMessage(Msg(kMsgCircuitUnsolvable), TMsgKind::Error);
+  return TRunStage::TestSolveFailed;
+}
+
 TRunPreparation PrepareCircuit(std::unique_ptr<TCircuit> circuit, const TConfiguration& config, IUserInterface& ui,
                                TRunDepth depth) {
   TRunPreparation run;
@@ -49,36 +83,9 @@ TRunPreparation PrepareCircuit(std::unique_ptr<TCircuit> circuit, const TConfigu
     return std::move(run);
   };
 
-  c.BuildDatabase();
-  if (c.Elements.empty() && c.Status == kStatusOk) {
-    ui.ShowMessage(ErrorMessage(kMsgNoElements, ""), TMsgKind::Error);
-    c.Status = kStatusNoElements;
-    return fail(TRunStage::NoElements);
-  }
-  if (c.Status != kStatusOk) {
-    if (c.Status == kStatusParameterFault) ui.ShowMessage(ErrorMessage(c.Error.Code, c.Error.Token), TMsgKind::Error);
-    return fail(TRunStage::BuildFailed);
-  }
+  if (TRunStage stage = BuildCircuitDatabase(c, ui); stage != TRunStage::Ready) return fail(stage);
   c.Fingerprints = {std::to_string(ntl::Fingerprint(c.Root()))};
-
-  // The test: one Newton iteration must at least be possible.
-  c.Release();
-  c.BuildSystem(kKindDC);
-  if (c.Status == kStatusOk) {
-    c.MaxIterations = 0;
-    c.MinIterations = 0;
-    c.Solve();
-    if (c.Status == kStatusIterationLimit) c.Status = kStatusOk;
-  }
-  if (c.Status != kStatusOk) {
-    if (c.Status == kStatusParameterFault)
-      ui.ShowMessage(ErrorMessage(c.Error.Code, c.Error.Token), TMsgKind::Error);
-    else if (c.Status == kStatusTooManyUnknowns)
-      ui.ShowMessage(Msg(kMsgTooManyUnknowns), TMsgKind::Error);  // the solver's size limit, not a topology fault
-    else
-      ui.ShowMessage(Msg(kMsgCircuitUnsolvable), TMsgKind::Error);
-    return fail(TRunStage::TestSolveFailed);
-  }
+  if (TRunStage stage = TestSolveCircuit(c, ui); stage != TRunStage::Ready) return fail(stage);
 
   if (depth == TRunDepth::OperatingPoint) {
     c.BuildWatchLists();

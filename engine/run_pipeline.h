@@ -50,6 +50,13 @@ TRunPreparation CompileAndPrepare(const std::string& projectFile, std::unique_pt
                                   const TConfiguration& config, IUserInterface& ui, TRunDepth depth,
                                   const std::string& resultsFile = "");
 
+// The pieces of PrepareCircuit, for callers that decide between them.
+// BuildDatabase; an empty circuit gets status 6. Failures are shown.
+TRunStage BuildCircuitDatabase(TCircuit& circuit, IUserInterface& ui);
+// One Newton iteration must be possible (status 4 counts as success); the
+// failure message is shown.
+TRunStage TestSolveCircuit(TCircuit& circuit, IUserInterface& ui);
+
 // The steps after a successful compilation, on a circuit that owns its root.
 TRunPreparation PrepareCircuit(std::unique_ptr<TCircuit> circuit, const TConfiguration& config, IUserInterface& ui,
                                TRunDepth depth);

@@ -1,0 +1,18 @@
+#pragma once
+// Numbers of the message-table texts of compilation and the analysis
+// commands (texts in resources/messages.inc).
+
+namespace nodra::project {
+
+inline constexpr int kMsgNetlistChanged = 65268;        // question: recompile a changed netlist?
+inline constexpr int kMsgStatusAnalyzingFiles = 65640;  // status texts of a compilation
+inline constexpr int kMsgStatusCompiling = 65641;
+inline constexpr int kMsgStatusBuildingDatabase = 65642;
+inline constexpr int kMsgStatusTesting = 65643;
+inline constexpr int kMsgStatusNodeLists = 65644;
+inline constexpr int kMsgStatusDisposing = 65645;
+inline constexpr int kMsgStatusDCAnalysis = 65646;
+inline constexpr int kMsgStatusLoadingTasks = 65647;
+inline constexpr int kMsgBadUpperRange = 65648;         // the extend-range dialog's new stop
+
+}  // namespace nodra::project
