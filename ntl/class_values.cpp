@@ -10,6 +10,7 @@
 #include "ntl/loader_internal.h"
 #include "ntl/same_text.h"
 #include "ntl/scaled.h"
+#include "ntl/undo_sink.h"
 
 namespace nodra::ntl {
 
@@ -143,6 +144,57 @@ void StoreFloatCell(TProperty* entry, Extended v, uint8_t kind) {
 void StoreAlias(TProperty* entry, const TPathResult& target, uint8_t kind) {
   entry->SetTarget(target.Owner, target.Index);
   entry->Kind = kind;
+}
+
+// The path by which `from` reaches entry `name` of targetList, as the writer
+// spells it: a leading dot per step up, then the objects down.
+std::string PathFrom(const TPropertyList* from, const TPropertyList* targetList, const std::string& name) {
+  int ups = 0;
+  for (const TPropertyList* a = from; a; a = a->Parent, ++ups) {
+    std::string down;
+    const TPropertyList* t = targetList;
+    while (t && t != a) {
+      down = t->InstanceName + "." + down;
+      t = t->Parent;
+    }
+    if (t == a) return std::string(static_cast<size_t>(ups), '.') + down + name;
+  }
+  return name;
+}
+
+// An entry's value as NTL text that assigns it again in owner; empty for
+// values no text restores (an unbound node, an object).
+std::string ValueTextOf(TProperty* entry, TPropertyList* owner) {
+  switch (entry->Kind) {
+    case pkFloat:
+    case pkFixedNode:
+      return entry->FloatCell() ? FormatGeneral(*entry->FloatCell()) : std::string();
+    case pkFormula: return entry->Formula() ? entry->Formula()->GetTextIn(owner) : std::string();
+    case pkInt: return entry->IntValue() ? std::to_string(*entry->IntValue()) : std::string();
+    case pkString: return entry->StringValue() ? *entry->StringValue() : std::string();
+    default:
+      if (IsAliasKind(entry->Kind) && entry->Target())
+        return PathFrom(owner, entry->TargetList(), entry->Target()->Name());
+      return {};
+  }
+}
+
+// The value pass reports what it assigned, like the setters, so that undo
+// can take back a text applied to an edited element.
+void ReportValue(TPropertyList& scope, TProperty* entry, TPropertyList* owner, const TValue& value,
+                 const std::string& oldText) {
+  if (!scope.UndoSink) return;
+  std::string newText;
+  switch (value.type) {
+    case TValue::Number: newText = FormatGeneral(value.number); break;
+    case TValue::Expression: newText = value.token; break;
+    case TValue::Text: newText = value.text; break;
+    case TValue::Alias:
+      if (value.target.Entry) newText = PathFrom(owner, value.target.Owner, value.target.Entry->Name());
+      break;
+  }
+  if (newText.empty() || oldText.empty()) return;
+  scope.UndoSink->Record(kUndoPropertyChange, owner, newText, oldText, entry->Name());
 }
 
 // Stores value into entry (owned by owner) by the entry's kind.
@@ -338,8 +390,10 @@ void ParseAssignments(TPropertyList& scope) {
       if (!div->Token().empty() && !IsTerminator(div->Token())) {
         TValue value;
         if (!ReadValue(scope, value)) return;
+        std::string oldText = scope.UndoSink ? ValueTextOf(found.Entry, found.Owner) : std::string();
         StoreValue(scope, found.Entry, found.Owner, value);
         if (scope.Error.Code != 0) return;
+        ReportValue(scope, found.Entry, found.Owner, value, oldText);
       }
     }
 

@@ -1,0 +1,340 @@
+// The desktop's life without the schematic: opening, settings, text mode,
+// captions, the save question and the watched variables.
+#include "project/desktop.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "ntl/atomic_file.h"
+#include "ntl/messages.h"
+#include "ntl/same_text.h"
+#include "ntl/scaled.h"
+#include "ntl/user_interface.h"
+#include "project/desktop_messages.h"
+#include "project/project_results.h"
+
+namespace nodra::project {
+
+namespace {
+
+std::string FileNameOnly(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+std::string ReadWholeFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string WithFileName(int msg, const std::string& fileName) {
+  std::string text = Msg(msg);
+  if (auto p = text.find("%s"); p != std::string::npos) text.replace(p, 2, fileName);
+  return text;
+}
+
+void AddName(std::vector<std::string>& list, const std::string& name) {
+  if (std::none_of(list.begin(), list.end(), [&](const std::string& s) { return ntl::SameText(s, name); }))
+    list.push_back(name);
+}
+
+void RemoveName(std::vector<std::string>& list, const std::string& name) {
+  std::erase_if(list, [&](const std::string& s) { return ntl::SameText(s, name); });
+}
+
+}  // namespace
+
+// ---- the list of open desktops ---------------------------------------------
+
+void TDesktopList::Add(TDesktop* desktop) {
+  std::lock_guard guard(lock_);
+  if (std::find(desktops_.begin(), desktops_.end(), desktop) == desktops_.end()) desktops_.push_back(desktop);
+}
+
+void TDesktopList::Remove(TDesktop* desktop) {
+  std::lock_guard guard(lock_);
+  std::erase(desktops_, desktop);
+}
+
+TDesktop* TDesktopList::Find(const std::string& projectFile) const {
+  std::lock_guard guard(lock_);
+  for (TDesktop* d : desktops_)
+    if (ntl::SameText(d->ProjectFile, projectFile)) return d;
+  return nullptr;
+}
+
+size_t TDesktopList::Count() const {
+  std::lock_guard guard(lock_);
+  return desktops_.size();
+}
+
+// ---- life ------------------------------------------------------------------
+
+TDesktop::TDesktop(const TDesktopContext& context, const std::string& settingsFile)
+    : SettingsFile(settingsFile), UndoBuffer(Drawing, &host_), WireManager(Drawing), context_(context) {
+  Drawing.Desktop = &host_;
+  Drawing.SetUndoSink(&UndoBuffer);
+  if (context_.List) context_.List->Add(this);
+}
+
+TDesktop::~TDesktop() {
+  Close();
+  if (context_.List) context_.List->Remove(this);
+}
+
+ntl::TErrorInfo TDesktop::Open(const std::string& projectFile, const std::string& settingsFile) {
+  ProjectFile = projectFile;
+  SettingsFile = settingsFile;
+  LastError.Clear();
+  std::optional<TProjectSettings> loaded = LoadProjectSettings(settingsFile);
+  settings_ = loaded.value_or(TProjectSettings{});
+  // A project without settings has never been drawn: it is text.
+  if (!loaded) settings_.EditMode = TEditMode::Text;
+
+  if (settings_.EditMode == TEditMode::Text)
+    EnterTextMode();
+  else
+    EnterGraphicsMode();
+
+  DCDefaultVarList = settings_.DCDefaultVarList;
+  ACDefaultVarList = settings_.ACDefaultVarList;
+  DCVarList = settings_.DCVarList;
+  SaveAsModelStr = settings_.SaveAsModelStr;
+  SaveAsGraphicStr = settings_.SaveAsGraphicStr;
+  DefGraphicStr = settings_.DefGraphicStr;
+  DefModelStr = settings_.DefModelStr;
+  DefNameStr = settings_.DefNameStr;
+  Defaults = settings_.Defaults;
+  ClassDefCompressed = settings_.ClassDefCompressed;
+
+  IUserInterface& ui = *context_.Ui;
+  std::error_code ec;
+  if (LoadResults && std::filesystem::is_regular_file(ResultsFileOf(SettingsFile), ec)) {
+    ui.SetStatus(Msg(kMsgLoadingResults));
+    // The results file is named after the settings file.
+    Circuit = LoadProjectResults(SettingsFile, &ui);
+  }
+  ui.SetStatus(Msg(kMsgLoadingWindows));
+  // Windows over results exist only when results do.
+  if (Circuit) {
+    if (settings_.DCWatchVisible) {
+      WatchWindow = settings_.DCWatchWnd;
+      if (context_.Views) context_.Views->OpenWatchWindow(*this);
+    }
+    ResultWindows = settings_.ResultWindows;
+    if (context_.Views && !ResultWindows.empty()) context_.Views->OpenGraphWindows(*this);
+  }
+  UpdateCaptions();
+  if (context_.Views) {
+    if (EditMode == kModeGraphics) context_.Views->Redraw(*this);
+    context_.Views->UpdateMenus(*this);
+  }
+  return LastError;
+}
+
+std::optional<std::string> TDesktop::SaveSettings() {
+  if (Discarding) return std::nullopt;
+  if (context_.Views) context_.Views->StoreStates(*this);
+  settings_.DCDefaultVarList = DCDefaultVarList;
+  settings_.ACDefaultVarList = ACDefaultVarList;
+  settings_.DCVarList = DCVarList;
+  settings_.DCWatchVisible = WatchWindow.has_value();
+  if (WatchWindow) settings_.DCWatchWnd = *WatchWindow;
+  settings_.SaveAsModelStr = SaveAsModelStr;
+  settings_.SaveAsGraphicStr = SaveAsGraphicStr;
+  settings_.DefGraphicStr = DefGraphicStr;
+  settings_.DefModelStr = DefModelStr;
+  settings_.DefNameStr = DefNameStr;
+  settings_.Defaults = Defaults;
+  settings_.ClassDefCompressed = ClassDefCompressed;
+  if (Circuit) {
+    Circuit->SaveResults();
+    settings_.ResultWindows = ResultWindows;
+  }
+  if (TextWindow) settings_.TextWnd = *TextWindow;
+  if (EditMode == kModeGraphics) settings_.GraphEditWindows = SchematicWindows;
+  settings_.EditMode = EditMode == kModeText ? TEditMode::Text : TEditMode::Graphics;
+  return SaveProjectSettings(SettingsFile, settings_);
+}
+
+void TDesktop::Close() {
+  if (closed_) return;
+  closed_ = true;
+  if (!ProjectFile.empty()) {
+    if (auto error = SaveSettings()) context_.Ui->ShowMessage(*error, TMsgKind::Error);
+    if (EditMode == kModeText)
+      LeaveTextMode();
+    else if (EditMode == kModeGraphics)
+      LeaveGraphicsMode();
+  }
+  if (context_.Views) context_.Views->CloseAll(*this);
+  UndoBuffer.ClearAll();
+  CloseGraphics();
+}
+
+// ---- text mode ---------------------------------------------------------------
+
+void TDesktop::EnterTextMode() {
+  EditMode = kModeText;
+  TextWindow = settings_.TextWnd.value_or(TRect{0, 0, 350, 480});
+  Text = ReadWholeFile(ProjectFile);
+  savedText_ = Text;
+  if (context_.Views) context_.Views->OpenTextWindow(*this);
+  Modified = false;
+}
+
+void TDesktop::LeaveTextMode() {
+  if (!TextWindow) return;
+  if (context_.Views) context_.Views->StoreStates(*this);
+  if (!Discarding) {
+    settings_.TextWnd = *TextWindow;
+    SaveProject();
+  }
+  if (context_.Views) context_.Views->CloseTextWindow(*this);
+  TextWindow.reset();
+  Text.clear();
+  savedText_.clear();
+  EditMode = kModeSwitching;
+}
+
+bool TDesktop::SwitchToGraphics() {
+  if (EditMode == kModeGraphics) return true;
+  LeaveTextMode();
+  return EnterGraphicsMode();
+}
+
+void TDesktop::SwitchToText() {
+  if (EditMode == kModeText) return;
+  LeaveGraphicsMode();
+  EnterTextMode();
+}
+
+bool TDesktop::SaveText(const std::string& target) {
+  if (context_.Views) context_.Views->StoreStates(*this);
+  // An unchanged text is not rewritten under its own name.
+  if (!Modified && Text == savedText_ && target == ProjectFile) return true;
+  try {
+    ntl::WriteFileAtomically(target, Text);
+  } catch (const std::exception&) {
+    context_.Ui->ShowMessage(WithFileName(kMsgCannotWrite, target), TMsgKind::Error);
+    return false;
+  }
+  if (target == ProjectFile) savedText_ = Text;
+  Modified = false;
+  return true;
+}
+
+// ---- captions and the save question -------------------------------------------
+
+TDesktopCaptions TDesktop::Captions() const {
+  TDesktopCaptions c;
+  std::string project = FileNameOnly(ProjectFile);
+  std::string results = FileNameOnly(ResultsFileOf(SettingsFile.empty() ? ProjectFile : SettingsFile));
+  if (TextWindow) c.TextWindow = project;
+  c.MainWindow = "Nodra - [" + ProjectFile + "]";
+  if (WatchWindow) c.WatchWindow = results + " - DC";
+  for (const TGraphWindowSettings& w : ResultWindows) {
+    std::string caption = results;
+    switch (w.AnType) {
+      case 1: caption += " - DC (" + Msg(kMsgWordParameter) + ": " + w.Task.Parameter + ")"; break;
+      case 2: caption += " - DC (" + Msg(kMsgWordTransient) + ")"; break;
+      case 3: caption += " - AC (" + Msg(kMsgWordFrequencyDomain) + ")"; break;
+      case 4:
+        caption += " - AC (" + Msg(kMsgWordParameter) + ": " + w.Task.Parameter + " / " +
+                   Msg(kMsgWordFrequencyDomain) + ": " + ntl::FormatScaled(w.Task.Frequency, 4) + "Hz)";
+        break;
+      case 6: caption += " - FFT"; break;
+      default: break;
+    }
+    c.GraphWindows.push_back(caption);
+  }
+  for (size_t i = 0; i < SchematicWindows.size(); ++i)
+    c.SchematicWindows.push_back(project + " (" + std::to_string(i + 1) + ")");
+  return c;
+}
+
+void TDesktop::UpdateCaptions() {
+  if (context_.Views) context_.Views->SetCaptions(Captions());
+}
+
+bool TDesktop::AskSave() {
+  if (context_.Views) context_.Views->StoreStates(*this);
+  bool changed = Modified || (TextWindow && Text != savedText_);
+  if (!changed) return true;
+  switch (context_.Ui->Ask(WithFileName(kMsgAskSave, ProjectFile), TButtons::YesNoCancel)) {
+    case TAnswer::Cancel: return false;
+    case TAnswer::No:
+      Discarding = true;
+      Modified = ConnectionsChanged = NetlistStale = false;
+      return true;
+    default: return true;
+  }
+}
+
+// ---- watched variables ------------------------------------------------------------
+
+void TDesktop::AddWatchVariable(const std::string& name) {
+  for (TGraphWindowSettings& w : ResultWindows) {
+    if (std::any_of(w.VarNames.begin(), w.VarNames.end(), [&](const std::string& s) { return ntl::SameText(s, name); }))
+      continue;
+    w.VarNames.push_back(name);
+    w.VarLabels.resize(w.VarNames.size());
+  }
+  AddName(DCDefaultVarList, name);
+  AddName(ACDefaultVarList, name);
+  AddName(DCVarList, name);
+  if (context_.Views) {
+    context_.Views->RefreshGraphWindows(*this);
+    context_.Views->RefreshWatchWindow(*this);
+  }
+}
+
+void TDesktop::RemoveWatchVariable(const std::string& name) {
+  for (TGraphWindowSettings& w : ResultWindows) {
+    for (size_t i = w.VarNames.size(); i-- > 0;) {
+      if (!ntl::SameText(w.VarNames[i], name)) continue;
+      w.VarNames.erase(w.VarNames.begin() + static_cast<std::ptrdiff_t>(i));
+      if (i < w.VarLabels.size()) w.VarLabels.erase(w.VarLabels.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  RemoveName(DCDefaultVarList, name);
+  RemoveName(ACDefaultVarList, name);
+  RemoveName(DCVarList, name);
+  if (context_.Views) {
+    context_.Views->RefreshGraphWindows(*this);
+    context_.Views->RefreshWatchWindow(*this);
+  }
+}
+
+// ---- what the drawing and the undo buffer report --------------------------------------
+
+void TDesktop::THost::RefreshResults() {
+  if (!d_.context_.Views) return;
+  d_.context_.Views->RefreshGraphWindows(d_);
+  d_.context_.Views->RefreshWatchWindow(d_);
+}
+
+void TDesktop::THost::ModelValueChanged(bool connectionsToo) {
+  d_.Modified = d_.NetlistStale = true;
+  if (connectionsToo) d_.ConnectionsChanged = true;
+  RefreshPropertyEditor();
+}
+
+void TDesktop::THost::MarkChanged() { d_.Modified = d_.NetlistStale = d_.ConnectionsChanged = true; }
+
+void TDesktop::THost::RefreshPropertyEditor() {
+  if (d_.context_.Views) d_.context_.Views->RefreshPropertyEditor(d_);
+}
+
+void TDesktop::THost::UpdateConnectivity(const std::string& deletedName) {
+  (void)deletedName;
+  d_.ConnectionsChanged = d_.NetlistStale = true;
+}
+
+void TDesktop::THost::RefreshUndoMenu() {
+  if (d_.context_.Views) d_.context_.Views->UpdateMenus(d_);
+}
+
+}  // namespace nodra::project

@@ -1,0 +1,225 @@
+#pragma once
+// One open project: its files, its editing mode (NTL text, or a schematic
+// with the netlist generated from it), its last results and the settings
+// stored beside it in "P.ini". Windows are not part of it: the desktop keeps
+// their places and lists as records, and a GUI mirrors them through
+// IDesktopViews. Without views (the command line, tests) the desktop works
+// on its records alone.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/circuit.h"
+#include "ntl/error_info.h"
+#include "ntl/property_list.h"
+#include "project/project_settings.h"
+#include "schematic/drawing.h"
+#include "schematic/drawing_host.h"
+#include "schematic/name_manager.h"
+#include "schematic/undo_buffer.h"
+#include "schematic/wire_manager.h"
+
+namespace nodra {
+class IUserInterface;
+}
+namespace nodra::ntl {
+class ICompileHooks;
+}
+
+namespace nodra::project {
+
+class TDesktop;
+
+// Captions of a desktop's windows, in the order of their lists.
+struct TDesktopCaptions {
+  std::string TextWindow;                     // empty without a text window
+  std::string MainWindow;
+  std::string WatchWindow;                    // empty without a DC value window
+  std::vector<std::string> GraphWindows;      // one per ResultWindows record
+  std::vector<std::string> SchematicWindows;  // one per SchematicWindows record
+};
+
+// The windows a GUI shows for a desktop. The desktop owns the records (text,
+// places, lists); the views open and close windows over them and, on
+// StoreStates, copy what the user changed back into them (a maximised
+// window gives its normal rectangle). Every operation has a harmless default.
+class IDesktopViews {
+ public:
+  virtual ~IDesktopViews() = default;
+  virtual void OpenTextWindow(TDesktop& desktop) { (void)desktop; }
+  virtual void CloseTextWindow(TDesktop& desktop) { (void)desktop; }
+  virtual void OpenSchematicWindows(TDesktop& desktop) { (void)desktop; }
+  virtual void CloseSchematicWindows(TDesktop& desktop) { (void)desktop; }
+  virtual void OpenWatchWindow(TDesktop& desktop) { (void)desktop; }
+  virtual void OpenGraphWindows(TDesktop& desktop) { (void)desktop; }
+  virtual void CloseAll(TDesktop& desktop) { (void)desktop; }
+  // Text, window places and own keys back into the desktop's records.
+  virtual void StoreStates(TDesktop& desktop) { (void)desktop; }
+  // A compile error: the text window selects the offending range.
+  virtual void ShowError(TDesktop& desktop, const ntl::TErrorInfo& error) { (void)desktop, (void)error; }
+  virtual void SetCaptions(const TDesktopCaptions& captions) { (void)captions; }
+  virtual void Redraw(TDesktop& desktop) { (void)desktop; }
+  virtual void AttachPropertyEditor(TDesktop& desktop, bool attach) { (void)desktop, (void)attach; }
+  virtual void RefreshPropertyEditor(TDesktop& desktop) { (void)desktop; }
+  virtual void RefreshWatchWindow(TDesktop& desktop) { (void)desktop; }
+  virtual void RefreshGraphWindows(TDesktop& desktop) { (void)desktop; }
+  virtual void UpdateMenus(TDesktop& desktop) { (void)desktop; }
+};
+
+// The open desktops of the program, found by project file name (case
+// ignored). The program owns one; desktops add and remove themselves. The
+// lock only guards the list: desktops are used by one thread.
+class TDesktopList {
+ public:
+  void Add(TDesktop* desktop);
+  void Remove(TDesktop* desktop);
+  TDesktop* Find(const std::string& projectFile) const;
+  size_t Count() const;
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<TDesktop*> desktops_;
+};
+
+// What the program lends a desktop (nothing owned).
+struct TDesktopContext {
+  IUserInterface* Ui = nullptr;          // required
+  ntl::ICompileHooks* Hooks = nullptr;   // model and graphic classes; default hooks when null
+  TDesktopList* List = nullptr;          // the program's open desktops; none when null
+  IDesktopViews* Views = nullptr;        // the GUI; none when null
+};
+
+inline constexpr int kModeSwitching = 0;
+inline constexpr int kModeText = 1;
+inline constexpr int kModeGraphics = 2;
+
+class TDesktop {
+ public:
+  // Create: an empty desktop in text mode with the defaults, ConnectionsChanged
+  // set, added to the context's list.
+  TDesktop(const TDesktopContext& context, const std::string& settingsFile = "");
+  ~TDesktop();
+  TDesktop(const TDesktop&) = delete;
+  TDesktop& operator=(const TDesktop&) = delete;
+
+  // Restores a project from its files: mode, lists, results, windows.
+  // A graphics project that cannot be read opens as text; its error is returned.
+  ntl::TErrorInfo Open(const std::string& projectFile, const std::string& settingsFile);
+  // Writes P.ini (and the results when there are any); nothing when Discarding.
+  // The error text, or nullopt.
+  std::optional<std::string> SaveSettings();
+  // Closing: settings saved, the mode left (saving the project unless
+  // Discarding), windows closed. Runs once; the destructor calls it too.
+  void Close();
+
+  void EnterTextMode();
+  void LeaveTextMode();
+  // False (and text mode) when the project cannot be shown as a schematic;
+  // the error has been shown and is kept in LastError.
+  bool EnterGraphicsMode();
+  void LeaveGraphicsMode();
+  // Switching as the menu commands do.
+  bool SwitchToGraphics();
+  void SwitchToText();
+
+  // Writes the project file: the text (when modified or saved under another
+  // name), or in graphics mode the generated NTL after regenerating the
+  // netlist. fileName empty: ProjectFile. False when nothing could be written.
+  bool SaveProject(const std::string& fileName = "");
+  // The generated NTL of a graphics-mode project (empty lines on an error, which is returned).
+  ntl::TErrorInfo GeneratedLines(ntl::TStringList& lines, bool compress);
+  // Connection analysis when connections changed (graphics mode only).
+  void RegenerateNetlist();
+
+  TDesktopCaptions Captions() const;
+  void UpdateCaptions();
+  // The question before closing a modified project; false when cancelled.
+  bool AskSave();
+
+  void AddWatchVariable(const std::string& name);
+  void RemoveWatchVariable(const std::string& name);
+  // Renames an element of the netlist and the drawing; false with the
+  // message shown when the name is taken or invalid.
+  bool RenameElement(const std::string& oldName, const std::string& newName);
+  // Re-creates object `name` of the list of class kind `kind` (1 model Main,
+  // 2 drawing) as an object of `className`, keeping the values the new class
+  // also has. False when the class cannot be instantiated (nothing changes).
+  bool ChangeClass(const std::string& name, const std::string& className, int kind);
+  // Loads className into a new child scope of scope and appends an `obj`
+  // entry named name holding it; nullptr on error (left in scope.Error).
+  ntl::TProperty* CreateObject(const std::string& className, ntl::TPropertyList& scope, const std::string& name);
+
+  // The model Main of graphics mode (NetlistCircuit's root), or nullptr.
+  ntl::TPropertyList* ModelMain() const;
+  bool HasTextWindow() const { return TextWindow.has_value(); }
+
+  // Model libraries loaded by `include` (first: freed after every model object).
+  ntl::TLibraryList Libraries;
+  std::string ProjectFile, SettingsFile;
+  int EditMode = kModeText;
+  // Text mode: the project text the text window edits; TextWindow is its place (set while it is open).
+  std::string Text;
+  std::optional<TRect> TextWindow;
+  // Graphics mode: the netlist generated from the drawing, and the schematic windows.
+  std::unique_ptr<engine::TCircuit> NetlistCircuit;
+  schematic::TDrawing Drawing;
+  std::vector<TSchematicWindowSettings> SchematicWindows;
+  std::unique_ptr<engine::TCircuit> Circuit;  // the last results, or nullptr
+  std::vector<TGraphWindowSettings> ResultWindows;  // the graph windows
+  std::optional<TRect> WatchWindow;                 // the DC value window, when open
+  schematic::TNameManager NameManager;
+  schematic::TUndoBuffer UndoBuffer;
+  schematic::TWireManager WireManager;
+  std::vector<std::string> DCDefaultVarList, ACDefaultVarList, DCVarList;
+  std::string SaveAsModelStr, SaveAsGraphicStr, DefGraphicStr, DefModelStr, DefNameStr;
+  TSimulationDefaults Defaults;  // axis ranges and the default task
+  bool ClassDefCompressed = false;
+  bool ConnectionsChanged = true;
+  bool NetlistStale = false;
+  bool Modified = false;
+  bool Discarding = false;
+  // Skips P.sdt on Open (the command line compiles afresh).
+  bool LoadResults = true;
+  ntl::TErrorInfo LastError;
+
+ private:
+  // What the drawing and the undo buffer call back.
+  class THost : public schematic::IDrawingHost, public schematic::IUndoHost {
+   public:
+    explicit THost(TDesktop& desktop) : d_(desktop) {}
+    void AddWatch(const std::string& name) override { d_.AddWatchVariable(name); }
+    void RemoveWatch(const std::string& name) override { d_.RemoveWatchVariable(name); }
+    void RefreshResults() override;
+    void RenameElement(const std::string& fullName, const std::string& newName) override {
+      d_.RenameElement(fullName, newName);
+    }
+    void ModelValueChanged(bool connectionsToo) override;
+    void MarkChanged() override;
+    void RefreshPropertyEditor() override;
+    void UpdateConnectivity(const std::string& deletedName) override;
+    void MarkModified() override { d_.Modified = true; }
+    void RefreshUndoMenu() override;
+
+   private:
+    TDesktop& d_;
+  };
+
+  void ShowError(const ntl::TErrorInfo& error);
+  bool SaveText(const std::string& target);
+  void CloseGraphics();
+  // The classes of the known NTL libraries, pre-scanned for compression.
+  ntl::TClassList* KnownLibraryClasses();
+
+  TDesktopContext context_;
+  THost host_{*this};
+  TProjectSettings settings_;  // what P.ini held; rewritten by SaveSettings
+  std::unique_ptr<ntl::TPropertyList> libraryScope_;
+  std::string savedText_;  // the text as the project file holds it
+  bool closed_ = false;
+};
+
+}  // namespace nodra::project

@@ -1,0 +1,376 @@
+// The desktop in graphics mode: the drawing and the netlist built from the
+// project file, the generated project text, renaming and replacing elements.
+#include <algorithm>
+
+#include "ntl/class_loader.h"
+#include "ntl/code_div.h"
+#include "ntl/compile_hooks.h"
+#include "ntl/custom_element.h"
+#include "ntl/include.h"
+#include "ntl/library_list.h"
+#include "ntl/messages.h"
+#include "ntl/same_text.h"
+#include "ntl/scaled.h"
+#include "ntl/user_interface.h"
+#include "ntl/writer.h"
+#include "project/desktop.h"
+#include "project/desktop_messages.h"
+#include "schematic/connections.h"
+#include "schematic/graph_element.h"
+
+namespace nodra::project {
+
+using ntl::TProperty;
+using ntl::TPropertyList;
+
+namespace {
+
+// Turns undo recording off for a scope (loading, internal rebuilds).
+class TRecordingOff {
+ public:
+  explicit TRecordingOff(schematic::TUndoBuffer& buffer) : buffer_(buffer), enabled_(buffer.Enabled) {
+    buffer_.Enabled = false;
+  }
+  ~TRecordingOff() { buffer_.Enabled = enabled_; }
+  TRecordingOff(const TRecordingOff&) = delete;
+  TRecordingOff& operator=(const TRecordingOff&) = delete;
+
+ private:
+  schematic::TUndoBuffer& buffer_;
+  bool enabled_;
+};
+
+void NameElement(TProperty* entry, const std::string& name) {
+  entry->SetName(name);
+  if (ntl::TCustomElement* e = entry->Element()) {
+    e->Name = name;
+    if (e->Properties) e->Properties->InstanceName = name;
+  }
+}
+
+}  // namespace
+
+TPropertyList* TDesktop::ModelMain() const { return NetlistCircuit ? &NetlistCircuit->Root() : nullptr; }
+
+void TDesktop::ShowError(const ntl::TErrorInfo& error) {
+  // Code -1 was shown where it happened.
+  if (error.Code != -1) context_.Ui->ShowMessage(ErrorMessage(error.Code, error.Token), TMsgKind::Error);
+  if (context_.Views) context_.Views->ShowError(*this, error);
+}
+
+ntl::TClassList* TDesktop::KnownLibraryClasses() {
+  if (!libraryScope_) {
+    libraryScope_ = std::make_unique<TPropertyList>();
+    ntl::SetHooks(*libraryScope_, context_.Hooks);
+    libraryScope_->Libraries = nullptr;  // model libraries are not loaded for class lists
+    for (const std::string& entry : ntl::HooksOf(*libraryScope_).KnownLibraryList().Entries) {
+      std::string file = ntl::TKnownLibraryList::FileOf(entry);
+      if (ntl::TKnownLibraryList::IsDisabled(entry) || ntl::IsModelLibraryFile(file)) continue;
+      ntl::Prescan(*libraryScope_, file, false);
+      if (libraryScope_->Error.Code != 0) break;
+    }
+  }
+  return libraryScope_->Classes;
+}
+
+bool TDesktop::EnterGraphicsMode() {
+  EditMode = kModeGraphics;
+  LastError.Clear();
+  bool entered = false;
+  {
+    TRecordingOff off(UndoBuffer);
+    auto root = std::make_unique<TPropertyList>();
+    ntl::SetHooks(*root, context_.Hooks);
+    root->UndoSink = &UndoBuffer;
+    root->Libraries = &Libraries;
+    root->ProjectFile = ProjectFile;
+    ntl::Prescan(*root, ProjectFile, false);
+    for (const std::string& entry : ntl::HooksOf(*root).KnownLibraryList().Entries) {
+      std::string file = ntl::TKnownLibraryList::FileOf(entry);
+      if (root->Error.Code != 0) break;
+      if (ntl::TKnownLibraryList::IsDisabled(entry) || ntl::IsModelLibraryFile(file)) continue;
+      ntl::Prescan(*root, file, false);
+    }
+    ntl::TStringList stack;
+    if (root->Error.Code == 0) ntl::LoadClass(*root, "Main", 1, stack);
+    if (root->Error.Code == 0) ntl::ApplyClass(*root, "Main", 1);
+    if (root->Error.Code != 0) {
+      LastError = root->Error;
+      if (LastError.FileName.empty()) LastError.FileName = ProjectFile;
+    } else {
+      NetlistCircuit = std::make_unique<engine::TCircuit>(std::move(root));
+      TPropertyList& model = NetlistCircuit->Root();
+      // The drawing reads the same texts: one compilation, two class kinds.
+      auto graphic = std::make_unique<TPropertyList>();
+      graphic->ShareCompilation(model);
+      ntl::SetHooks(*graphic, context_.Hooks);
+      graphic->UndoSink = &UndoBuffer;
+      graphic->ProjectFile = ProjectFile;
+      stack.clear();
+      ntl::LoadClass(*graphic, "Main", 2, stack);
+      if (graphic->Error.Code == 0) ntl::ApplyClass(*graphic, "Main", 2);
+      (void)ntl::TakeBuiltIn(*graphic);
+      if (graphic->Error.Code != 0) {
+        LastError = graphic->Error;
+        if (LastError.FileName.empty()) LastError.FileName = ProjectFile;
+        graphic.reset();
+        NetlistCircuit.reset();
+      } else {
+        Drawing.ModelMain = &model;
+        Drawing.SetElements(std::move(graphic));
+        Drawing.SetUndoSink(&UndoBuffer);
+        Drawing.Expand();
+        NameManager.Rebuild(Drawing.Elements.get(), &model);
+        if (context_.Views) context_.Views->AttachPropertyEditor(*this, true);
+        SchematicWindows = settings_.GraphEditWindows;
+        if (SchematicWindows.empty()) SchematicWindows.emplace_back();
+        if (context_.Views) context_.Views->OpenSchematicWindows(*this);
+        ConnectionsChanged = NetlistStale = true;
+        RegenerateNetlist();
+        if (context_.Views) {
+          context_.Views->RefreshPropertyEditor(*this);
+          context_.Views->Redraw(*this);
+        }
+        Modified = false;
+        entered = true;
+      }
+    }
+  }
+  if (entered) return true;
+  EnterTextMode();
+  ShowError(LastError);
+  return false;
+}
+
+void TDesktop::CloseGraphics() {
+  TRecordingOff off(UndoBuffer);
+  Drawing.ClearSelection();
+  // The drawing reads the netlist's texts: it goes first.
+  Drawing.SetElements(nullptr);
+  Drawing.ModelMain = nullptr;
+  NetlistCircuit.reset();
+  SchematicWindows.clear();
+}
+
+void TDesktop::LeaveGraphicsMode() {
+  if (EditMode != kModeGraphics) return;
+  if (context_.Views) context_.Views->StoreStates(*this);
+  UndoBuffer.ClearAll();
+  NetlistStale = true;
+  if (!Discarding) SaveProject();
+  settings_.GraphEditWindows = SchematicWindows;
+  if (context_.Views) {
+    context_.Views->CloseSchematicWindows(*this);
+    context_.Views->AttachPropertyEditor(*this, false);
+  }
+  CloseGraphics();
+  EditMode = kModeSwitching;
+}
+
+void TDesktop::RegenerateNetlist() {
+  if (EditMode != kModeGraphics || !NetlistCircuit) return;
+  TRecordingOff off(UndoBuffer);
+  schematic::TConnectionContext c;
+  c.Drawing = &Drawing;
+  c.ModelMain = ModelMain();
+  c.Ui = context_.Ui;
+  c.GraphicsMode = true;
+  c.ConnectionsChanged = ConnectionsChanged;
+  schematic::AnalyseConnections(c);
+  ConnectionsChanged = c.ConnectionsChanged;
+}
+
+ntl::TErrorInfo TDesktop::GeneratedLines(ntl::TStringList& lines, bool compress) {
+  ntl::TErrorInfo error;
+  if (!NetlistCircuit) {
+    error.Code = -1;
+    return error;
+  }
+  RegenerateNetlist();
+  TRecordingOff off(UndoBuffer);
+  // A placed symbol is written as its class plus the placement.
+  Drawing.Collapse();
+  error = ntl::WriteProjectLines(ModelMain(), Drawing.Elements.get(), compress, KnownLibraryClasses(), lines);
+  Drawing.Expand();
+  if (error.Code != 0) lines.clear();
+  return error;
+}
+
+bool TDesktop::SaveProject(const std::string& fileName) {
+  std::string target = fileName.empty() ? ProjectFile : fileName;
+  if (EditMode != kModeGraphics) return SaveText(target);
+  if (!NetlistCircuit) return false;
+  RegenerateNetlist();
+  bool saved;
+  {
+    TRecordingOff off(UndoBuffer);
+    Drawing.Collapse();
+    saved = ntl::SaveGeneratedProject(target, ModelMain(), Drawing.Elements.get(), ClassDefCompressed,
+                                      KnownLibraryClasses(), *context_.Ui);
+    Drawing.Expand();
+  }
+  if (saved) Modified = NetlistStale = false;
+  return saved;
+}
+
+// ---- names and classes -----------------------------------------------------------
+
+bool TDesktop::RenameElement(const std::string& oldName, const std::string& newName) {
+  TPropertyList* lists[] = {Drawing.Elements.get(), ModelMain()};
+  if (EditMode != kModeGraphics) return false;
+  if (!ntl::IsValidName(newName)) {
+    context_.Ui->ShowMessage(Msg(kMsgInvalidName), TMsgKind::Error);
+    return false;
+  }
+  for (TPropertyList* list : lists) {
+    int32_t index = list ? list->IndexOfName(newName) : -1;
+    // The element itself may take another spelling of its own name.
+    if (index >= 0 && !ntl::SameText(list->At(index)->Name(), oldName)) {
+      context_.Ui->ShowMessage(Msg(kMsgNameTaken), TMsgKind::Error);
+      return false;
+    }
+  }
+  bool renamed = false;
+  for (TPropertyList* list : lists) {
+    int32_t index = list ? list->IndexOfName(oldName) : -1;
+    if (index < 0 || list->At(index)->Kind != ntl::pkObject) continue;
+    NameElement(list->At(index), newName);
+    renamed = true;
+  }
+  if (!renamed) return false;
+  UndoBuffer.BeginGroup();
+  UndoBuffer.Record(schematic::kUndoRenamed, Drawing.Elements.get(), newName, oldName, newName);
+  NameManager.Register(newName);
+  Modified = ConnectionsChanged = NetlistStale = true;
+  Drawing.RefreshTexts();
+  if (context_.Views) {
+    context_.Views->RefreshPropertyEditor(*this);
+    context_.Views->Redraw(*this);
+  }
+  return true;
+}
+
+namespace {
+
+// A new object of className under scope, loaded and applied; nullptr with
+// scope.Error set when the class cannot be instantiated.
+std::unique_ptr<ntl::TCustomElement> Instantiate(const std::string& className, TPropertyList& scope,
+                                                 const std::string& name) {
+  int kind = scope.Root()->ClassKind ? scope.Root()->ClassKind : scope.ClassKind;
+  auto child = std::make_unique<TPropertyList>();
+  child->ShareCompilation(*scope.Root());
+  child->Parent = &scope;
+  child->UndoSink = scope.Root()->UndoSink;
+  ntl::TStringList stack;
+  ntl::LoadClass(*child, className, kind, stack);
+  std::unique_ptr<ntl::TCustomElement> element = ntl::TakeBuiltIn(*child);
+  if (child->Error.Code == 0) ntl::ApplyClass(*child, className, kind);
+  if (child->Error.Code != 0) {
+    scope.Error = child->Error;
+    return nullptr;
+  }
+  if (!element) element = ntl::HooksOf(scope).CreateContainer(kind);
+  if (!element) return nullptr;
+  child->BaseClass = className;
+  child->ClassKind = kind;
+  child->InstanceName = name;
+  element->Name = name;
+  element->Properties = std::move(child);
+  return element;
+}
+
+}  // namespace
+
+TProperty* TDesktop::CreateObject(const std::string& className, TPropertyList& scope, const std::string& name) {
+  std::unique_ptr<ntl::TCustomElement> element = Instantiate(className, scope, name);
+  if (!element) return nullptr;
+  int32_t index = scope.Add(TProperty::NewElement(name, std::move(element)));
+  return scope.At(index);
+}
+
+bool TDesktop::ChangeClass(const std::string& name, const std::string& className, int kind) {
+  TPropertyList* list = kind == 2 ? Drawing.Elements.get() : ModelMain();
+  if (!list) return false;
+  int32_t index = list->IndexOfName(name);
+  TProperty* entry = index >= 0 ? list->At(index) : nullptr;
+  if (!entry || entry->Kind != ntl::pkObject || !entry->Element() || !entry->Element()->Properties) return false;
+  schematic::TGraphElement* symbol = kind == 2 ? schematic::TDrawing::ElementOf(entry) : nullptr;
+
+  std::string assignments;
+  std::unique_ptr<ntl::TCustomElement> element;
+  {
+    TRecordingOff off(UndoBuffer);
+    // The old values, as the assignments that make the object differ from its class.
+    if (symbol) {
+      if (Drawing.IsSelected(entry)) Drawing.Deselect(entry);
+      symbol->Hide();
+      symbol->Collapse();
+    }
+    ntl::TStringList lines;
+    ntl::WriteDifferences(*entry->Element()->Properties, lines, nullptr, ntl::kCompareWithBase, nullptr);
+    list->Root()->Error.Clear();
+    ntl::FreeLibraryCache(*list->Root());
+    for (const std::string& l : lines) assignments += l + "\n";
+    assignments += "};";
+    if (symbol) {
+      symbol->Expand();
+      symbol->StoreFields();
+    }
+    element = Instantiate(className, *list, name);
+  }
+  if (!element) {
+    if (symbol) symbol->Show();
+    list->Error.Clear();
+    return false;
+  }
+
+  UndoBuffer.BeginGroup();
+  std::string hidden = "#" + std::to_string(++Drawing.DeletedCounter);
+  UndoBuffer.Record(schematic::kUndoReplaceRename, list, hidden, name, hidden);
+  NameElement(entry, hidden);
+  if (symbol) {
+    symbol->Detach();
+    symbol->SetDeleted(true);
+  } else {
+    entry->Element()->SetMarked(1);
+  }
+
+  TPropertyList* scope = element->Properties.get();
+  {
+    TRecordingOff off(UndoBuffer);
+    if (kind == 2) {
+      auto* graphic = dynamic_cast<schematic::TGraphElement*>(element.get());
+      if (!graphic) return false;  // graphic hooks make only drawables
+      element.release();
+      Drawing.Insert(name, std::unique_ptr<schematic::TGraphElement>(graphic));
+      graphic->Expand();
+      graphic->StoreFields();
+    } else {
+      list->Add(TProperty::NewElement(name, std::move(element)));
+    }
+    // Values the new class does not have are dropped.
+    ntl::TCodeDiv divider;
+    divider.LoadFromText(assignments);
+    scope->IgnoreUnknown = true;
+    ntl::ApplyText(*scope, divider);
+    scope->IgnoreUnknown = false;
+    scope->Error.Clear();
+    if (kind == 2)
+      if (auto* graphic = schematic::TDrawing::ElementOf(list->At(list->IndexOfName(name)))) {
+        ++Drawing.DrawLock;
+        ++Drawing.EraseLock;
+        graphic->Reload();
+        graphic->StoreFields();
+        --Drawing.EraseLock;
+        --Drawing.DrawLock;
+      }
+  }
+  UndoBuffer.Record(schematic::kUndoReplaceCreated, list, name, "", name);
+  ntl::FreeLibraryCache(*list->Root());
+  Modified = ConnectionsChanged = NetlistStale = true;
+  Drawing.RefreshTexts();
+  if (context_.Views) context_.Views->RefreshPropertyEditor(*this);
+  return true;
+}
+
+}  // namespace nodra::project
