@@ -1,15 +1,55 @@
 #include "cli/project_session.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "cli/error_report.h"
+#include "ntl/class_loader.h"
+#include "ntl/compiler.h"
 #include "ntl/include.h"
 #include "ntl/library_list.h"
 #include "ntl/messages.h"
 #include "ntl/property_list.h"
+#include "ntl/writer.h"
+#include "project/desktop.h"
+#include "project/project_settings.h"
+#include "schematic/graphic_factory.h"
 
 namespace nodra::cli {
+
+namespace {
+
+// True when the project text defines a graphic class Main (a drawing).
+bool HasDrawing(const std::string& project) {
+  ntl::TPropertyList scan;
+  ntl::Prescan(scan, project, true);
+  return scan.Error.Code == 0 && ntl::FindBookmark(scan, "Main", 2);
+}
+
+// The netlist a project drawn as a schematic stands for, generated from its
+// drawing as the desktop saves it; nullopt for a text project. A drawing
+// that cannot be built has its error reported and the file is compiled as
+// it is. A text without any drawing is compiled quietly whatever its
+// settings say (they default to graphics). Nothing is written back.
+std::optional<std::string> SchematicText(TCliContext& c, const std::string& project, TProjectSession& s) {
+  std::string settingsFile = project::SettingsFileOf(project);
+  auto settings = project::LoadProjectSettings(settingsFile);
+  if (!settings || settings->EditMode != project::TEditMode::Graphics || !HasDrawing(project)) return std::nullopt;
+  project::TDesktop desktop(project::TDesktopContext{&c.ui, s.Hooks.get(), nullptr, nullptr});
+  desktop.LoadResults = false;
+  desktop.Discarding = true;
+  desktop.Open(project, settingsFile);
+  if (desktop.EditMode != project::kModeGraphics) return std::nullopt;
+  ntl::TStringList lines;
+  if (desktop.GeneratedLines(lines, false).Failed()) return std::nullopt;
+  std::string text;
+  // CR LF: a line comment of NTL ends only at a carriage return.
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
+}  // namespace
 
 std::string SourceText(const ntl::TPropertyList& root, const std::string& fileName) {
   for (const auto& s : *root.Sources)
@@ -36,7 +76,20 @@ int OpenProject(TCliContext& c, const std::string& project, const engine::TConfi
   s.Hooks->ProgramDir = c.env.programFolder;
   auto root = std::make_unique<ntl::TPropertyList>();
   ntl::SetHooks(*root, s.Hooks.get());
-  s.Run = engine::CompileAndPrepare(project, std::move(root), config, c.ui, depth);
+  schematic::InstallGraphicHooks(*s.Hooks);
+  if (std::optional<std::string> text = SchematicText(c, project, s)) {
+    s.Run.Error = ntl::CompileProject(project, *text, *root, c.ui);
+    if (s.Run.Error.Failed()) {
+      s.Run.Stage = engine::TRunStage::CompileError;
+      s.Run.Root = std::move(root);
+    } else {
+      auto circuit = std::make_unique<engine::TCircuit>(std::move(root));
+      circuit->ResultsFileName = engine::ResultsFileNameOf(project);
+      s.Run = engine::PrepareCircuit(std::move(circuit), config, c.ui, depth);
+    }
+  } else {
+    s.Run = engine::CompileAndPrepare(project, std::move(root), config, c.ui, depth);
+  }
   if (s.Run.Stage == engine::TRunStage::CompileError) {
     if (s.Run.Error.Code != -1 && s.Run.Root) {
       std::string file = s.Run.Error.FileName.empty() ? project : s.Run.Error.FileName;
