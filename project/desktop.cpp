@@ -87,6 +87,7 @@ TDesktop::~TDesktop() {
 ntl::TErrorInfo TDesktop::Open(const std::string& projectFile, const std::string& settingsFile) {
   ProjectFile = projectFile;
   SettingsFile = settingsFile;
+  Run.ProjectFile = projectFile;
   LastError.Clear();
   std::optional<TProjectSettings> loaded = LoadProjectSettings(settingsFile);
   settings_ = loaded.value_or(TProjectSettings{});
@@ -98,33 +99,32 @@ ntl::TErrorInfo TDesktop::Open(const std::string& projectFile, const std::string
   else
     EnterGraphicsMode();
 
-  DCDefaultVarList = settings_.DCDefaultVarList;
-  ACDefaultVarList = settings_.ACDefaultVarList;
+  Run.DCDefaultVarList = settings_.DCDefaultVarList;
+  Run.ACDefaultVarList = settings_.ACDefaultVarList;
   DCVarList = settings_.DCVarList;
   SaveAsModelStr = settings_.SaveAsModelStr;
   SaveAsGraphicStr = settings_.SaveAsGraphicStr;
   DefGraphicStr = settings_.DefGraphicStr;
   DefModelStr = settings_.DefModelStr;
   DefNameStr = settings_.DefNameStr;
-  Defaults = settings_.Defaults;
+  Run.Defaults = settings_.Defaults;
   ClassDefCompressed = settings_.ClassDefCompressed;
 
   IUserInterface& ui = *context_.Ui;
   std::error_code ec;
-  if (LoadResults && std::filesystem::is_regular_file(ResultsFileOf(SettingsFile), ec)) {
+  if (LoadResults && std::filesystem::is_regular_file(ResultsFileOf(ProjectFile), ec)) {
     ui.SetStatus(Msg(kMsgLoadingResults));
-    // The results file is named after the settings file.
-    Circuit = LoadProjectResults(SettingsFile, &ui);
+    Run.LoadResults(&ui);
   }
   ui.SetStatus(Msg(kMsgLoadingWindows));
   // Windows over results exist only when results do.
-  if (Circuit) {
+  if (Run.Circuit) {
     if (settings_.DCWatchVisible) {
       WatchWindow = settings_.DCWatchWnd;
       if (context_.Views) context_.Views->OpenWatchWindow(*this);
     }
-    ResultWindows = settings_.ResultWindows;
-    if (context_.Views && !ResultWindows.empty()) context_.Views->OpenGraphWindows(*this);
+    Run.OpenWindows(settings_.ResultWindows);
+    if (context_.Views && !Run.PlotWindows.empty()) context_.Views->OpenGraphWindows(*this);
   }
   UpdateCaptions();
   if (context_.Views) {
@@ -137,8 +137,8 @@ ntl::TErrorInfo TDesktop::Open(const std::string& projectFile, const std::string
 std::optional<std::string> TDesktop::SaveSettings() {
   if (Discarding) return std::nullopt;
   if (context_.Views) context_.Views->StoreStates(*this);
-  settings_.DCDefaultVarList = DCDefaultVarList;
-  settings_.ACDefaultVarList = ACDefaultVarList;
+  settings_.DCDefaultVarList = Run.DCDefaultVarList;
+  settings_.ACDefaultVarList = Run.ACDefaultVarList;
   settings_.DCVarList = DCVarList;
   settings_.DCWatchVisible = WatchWindow.has_value();
   if (WatchWindow) settings_.DCWatchWnd = *WatchWindow;
@@ -147,11 +147,12 @@ std::optional<std::string> TDesktop::SaveSettings() {
   settings_.DefGraphicStr = DefGraphicStr;
   settings_.DefModelStr = DefModelStr;
   settings_.DefNameStr = DefNameStr;
-  settings_.Defaults = Defaults;
+  settings_.Defaults = Run.Defaults;
   settings_.ClassDefCompressed = ClassDefCompressed;
-  if (Circuit) {
-    Circuit->SaveResults();
-    settings_.ResultWindows = ResultWindows;
+  if (Run.Circuit) {
+    Run.Circuit->SaveResults();
+    settings_.ResultWindows.clear();
+    for (const auto& w : Run.PlotWindows) settings_.ResultWindows.push_back(w->ToSettings());
   }
   if (TextWindow) settings_.TextWnd = *TextWindow;
   if (EditMode == kModeGraphics) settings_.GraphEditWindows = SchematicWindows;
@@ -175,6 +176,8 @@ void TDesktop::Close() {
 }
 
 // ---- text mode ---------------------------------------------------------------
+
+ntl::ICompileHooks* TDesktop::Hooks() { return context_.Hooks ? context_.Hooks : Run.Hooks.get(); }
 
 void TDesktop::EnterTextMode() {
   EditMode = kModeText;
@@ -235,15 +238,15 @@ TDesktopCaptions TDesktop::Captions() const {
   if (TextWindow) c.TextWindow = project;
   c.MainWindow = "Nodra - [" + ProjectFile + "]";
   if (WatchWindow) c.WatchWindow = results + " - DC";
-  for (const TGraphWindowSettings& w : ResultWindows) {
+  for (const auto& w : Run.PlotWindows) {
     std::string caption = results;
-    switch (w.AnType) {
-      case 1: caption += " - DC (" + Msg(kMsgWordParameter) + ": " + w.Task.Parameter + ")"; break;
+    switch (w->Kind) {
+      case 1: caption += " - DC (" + Msg(kMsgWordParameter) + ": " + w->Record.Parameter + ")"; break;
       case 2: caption += " - DC (" + Msg(kMsgWordTransient) + ")"; break;
       case 3: caption += " - AC (" + Msg(kMsgWordFrequencyDomain) + ")"; break;
       case 4:
-        caption += " - AC (" + Msg(kMsgWordParameter) + ": " + w.Task.Parameter + " / " +
-                   Msg(kMsgWordFrequencyDomain) + ": " + ntl::FormatScaled(w.Task.Frequency, 4) + "Hz)";
+        caption += " - AC (" + Msg(kMsgWordParameter) + ": " + w->Record.Parameter + " / " +
+                   Msg(kMsgWordFrequencyDomain) + ": " + ntl::FormatScaled(w->Record.Frequency, 4) + "Hz)";
         break;
       case 6: caption += " - FFT"; break;
       default: break;
@@ -276,14 +279,15 @@ bool TDesktop::AskSave() {
 // ---- watched variables ------------------------------------------------------------
 
 void TDesktop::AddWatchVariable(const std::string& name) {
-  for (TGraphWindowSettings& w : ResultWindows) {
+  for (const auto& window : Run.PlotWindows) {
+    TGraphWindowSettings& w = window->Settings;
     if (std::any_of(w.VarNames.begin(), w.VarNames.end(), [&](const std::string& s) { return ntl::SameText(s, name); }))
       continue;
     w.VarNames.push_back(name);
     w.VarLabels.resize(w.VarNames.size());
   }
-  AddName(DCDefaultVarList, name);
-  AddName(ACDefaultVarList, name);
+  AddName(Run.DCDefaultVarList, name);
+  AddName(Run.ACDefaultVarList, name);
   AddName(DCVarList, name);
   if (context_.Views) {
     context_.Views->RefreshGraphWindows(*this);
@@ -292,15 +296,16 @@ void TDesktop::AddWatchVariable(const std::string& name) {
 }
 
 void TDesktop::RemoveWatchVariable(const std::string& name) {
-  for (TGraphWindowSettings& w : ResultWindows) {
+  for (const auto& window : Run.PlotWindows) {
+    TGraphWindowSettings& w = window->Settings;
     for (size_t i = w.VarNames.size(); i-- > 0;) {
       if (!ntl::SameText(w.VarNames[i], name)) continue;
       w.VarNames.erase(w.VarNames.begin() + static_cast<std::ptrdiff_t>(i));
       if (i < w.VarLabels.size()) w.VarLabels.erase(w.VarLabels.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
-  RemoveName(DCDefaultVarList, name);
-  RemoveName(ACDefaultVarList, name);
+  RemoveName(Run.DCDefaultVarList, name);
+  RemoveName(Run.ACDefaultVarList, name);
   RemoveName(DCVarList, name);
   if (context_.Views) {
     context_.Views->RefreshGraphWindows(*this);

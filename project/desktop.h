@@ -16,6 +16,7 @@
 #include "engine/circuit.h"
 #include "ntl/error_info.h"
 #include "ntl/property_list.h"
+#include "project/project_run.h"
 #include "project/project_settings.h"
 #include "schematic/drawing.h"
 #include "schematic/drawing_host.h"
@@ -39,7 +40,7 @@ struct TDesktopCaptions {
   std::string TextWindow;                     // empty without a text window
   std::string MainWindow;
   std::string WatchWindow;                    // empty without a DC value window
-  std::vector<std::string> GraphWindows;      // one per ResultWindows record
+  std::vector<std::string> GraphWindows;      // one per plot window
   std::vector<std::string> SchematicWindows;  // one per SchematicWindows record
 };
 
@@ -88,7 +89,7 @@ class TDesktopList {
 // What the program lends a desktop (nothing owned).
 struct TDesktopContext {
   IUserInterface* Ui = nullptr;          // required
-  ntl::ICompileHooks* Hooks = nullptr;   // model and graphic classes; default hooks when null
+  ntl::ICompileHooks* Hooks = nullptr;   // model and graphic classes; else Run's, else the defaults
   TDesktopList* List = nullptr;          // the program's open desktops; none when null
   IDesktopViews* Views = nullptr;        // the GUI; none when null
 };
@@ -157,8 +158,11 @@ class TDesktop {
   ntl::TPropertyList* ModelMain() const;
   bool HasTextWindow() const { return TextWindow.has_value(); }
 
-  // Model libraries loaded by `include` (first: freed after every model object).
-  ntl::TLibraryList Libraries;
+  // The compiled circuit with its results, the plot windows, the model
+  // libraries (first: freed after every model object) and the analysis defaults.
+  TProjectRun Run;
+  // Model libraries loaded by `include`, lent to every compilation.
+  ntl::TLibraryList& Libraries = Run.IncludedLibraries;
   std::string ProjectFile, SettingsFile;
   int EditMode = kModeText;
   // Text mode: the project text the text window edits; TextWindow is its place (set while it is open).
@@ -168,15 +172,13 @@ class TDesktop {
   std::unique_ptr<engine::TCircuit> NetlistCircuit;
   schematic::TDrawing Drawing;
   std::vector<TSchematicWindowSettings> SchematicWindows;
-  std::unique_ptr<engine::TCircuit> Circuit;  // the last results, or nullptr
-  std::vector<TGraphWindowSettings> ResultWindows;  // the graph windows
   std::optional<TRect> WatchWindow;                 // the DC value window, when open
   schematic::TNameManager NameManager;
   schematic::TUndoBuffer UndoBuffer;
   schematic::TWireManager WireManager;
-  std::vector<std::string> DCDefaultVarList, ACDefaultVarList, DCVarList;
+  // The DC value window's variables (the graph windows' defaults are Run's).
+  std::vector<std::string> DCVarList;
   std::string SaveAsModelStr, SaveAsGraphicStr, DefGraphicStr, DefModelStr, DefNameStr;
-  TSimulationDefaults Defaults;  // axis ranges and the default task
   bool ClassDefCompressed = false;
   bool ConnectionsChanged = true;
   bool NetlistStale = false;
@@ -211,6 +213,7 @@ class TDesktop {
   void ShowError(const ntl::TErrorInfo& error);
   bool SaveText(const std::string& target);
   void CloseGraphics();
+  ntl::ICompileHooks* Hooks();
   // The classes of the known NTL libraries, pre-scanned for compression.
   ntl::TClassList* KnownLibraryClasses();
 

@@ -61,7 +61,7 @@ void TDesktop::ShowError(const ntl::TErrorInfo& error) {
 ntl::TClassList* TDesktop::KnownLibraryClasses() {
   if (!libraryScope_) {
     libraryScope_ = std::make_unique<TPropertyList>();
-    ntl::SetHooks(*libraryScope_, context_.Hooks);
+    ntl::SetHooks(*libraryScope_, Hooks());
     libraryScope_->Libraries = nullptr;  // model libraries are not loaded for class lists
     for (const std::string& entry : ntl::HooksOf(*libraryScope_).KnownLibraryList().Entries) {
       std::string file = ntl::TKnownLibraryList::FileOf(entry);
@@ -80,7 +80,7 @@ bool TDesktop::EnterGraphicsMode() {
   {
     TRecordingOff off(UndoBuffer);
     auto root = std::make_unique<TPropertyList>();
-    ntl::SetHooks(*root, context_.Hooks);
+    ntl::SetHooks(*root, Hooks());
     root->UndoSink = &UndoBuffer;
     root->Libraries = &Libraries;
     root->ProjectFile = ProjectFile;
@@ -103,7 +103,7 @@ bool TDesktop::EnterGraphicsMode() {
       // The drawing reads the same texts: one compilation, two class kinds.
       auto graphic = std::make_unique<TPropertyList>();
       graphic->ShareCompilation(model);
-      ntl::SetHooks(*graphic, context_.Hooks);
+      ntl::SetHooks(*graphic, Hooks());
       graphic->UndoSink = &UndoBuffer;
       graphic->ProjectFile = ProjectFile;
       stack.clear();

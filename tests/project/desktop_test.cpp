@@ -249,11 +249,53 @@ TEST(Desktop, WatchWindowNeedsResults) {
   dir.Write("p.ini", "[Global]\r\nEditMode=Text\r\nDCWatchVisible=1\r\nDCVarList=a@b\r\n");
   TProgram program;
   auto d = program.Open(project);
-  EXPECT_FALSE(d->Circuit);
+  EXPECT_FALSE(d->Run.Circuit);
   EXPECT_FALSE(d->WatchWindow);
   EXPECT_EQ(d->DCVarList, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(program.views.Calls, std::vector<std::string>{"text"});
   EXPECT_EQ(d->Captions().WatchWindow, "");
+}
+
+TEST(Desktop, GraphWindowCaptionsAndWatchedVariables) {
+  TScratch dir;
+  std::string project = dir.Write("p.ntl", kCircuitSyntax);
+  TProgram program;
+  auto d = program.Open(project);
+  struct TCase {
+    int kind;
+    const char* caption;
+  };
+  const TCase cases[] = {
+      {1, "p.sdt - DC (parametr: R1.R)"},
+      {2, "p.sdt - DC (stanów nieustalonych)"},
+      {3, "p.sdt - AC (dziedzina częstotliwości)"},
+      {4, "p.sdt - AC (parametr: R1.R / dziedzina częstotliwości: 1.5kHz)"},
+      {6, "p.sdt - FFT"},
+  };
+  std::vector<TGraphWindowSettings> windows;
+  for (const TCase& c : cases) {
+    TGraphWindowSettings& w = windows.emplace_back();
+    w.AnType = c.kind;
+    w.Task.Parameter = "R1.R";
+    w.Task.Frequency = 1500;
+    w.VarNames = {"out:V"};
+    w.VarLabels = {"Vout"};
+  }
+  d->Run.OpenWindows(windows);
+  std::vector<std::string> captions = d->Captions().GraphWindows;
+  ASSERT_EQ(captions.size(), std::size(cases));
+  for (size_t i = 0; i < captions.size(); ++i) EXPECT_EQ(captions[i], cases[i].caption);
+
+  d->AddWatchVariable("R1.A:V");
+  d->AddWatchVariable("OUT:V");  // already shown, case ignored
+  for (const auto& w : d->Run.PlotWindows) {
+    EXPECT_EQ(w->Settings.VarNames, (std::vector<std::string>{"out:V", "R1.A:V"}));
+    EXPECT_EQ(w->Settings.VarLabels, (std::vector<std::string>{"Vout", ""}));
+  }
+  EXPECT_EQ(d->DCVarList, (std::vector<std::string>{"R1.A:V", "OUT:V"}));
+  d->RemoveWatchVariable("out:v");
+  for (const auto& w : d->Run.PlotWindows) EXPECT_EQ(w->Settings.VarNames, std::vector<std::string>{"R1.A:V"});
+  EXPECT_EQ(d->Run.ACDefaultVarList, std::vector<std::string>{"R1.A:V"});
 }
 
 TEST(Desktop, SaveQuestion) {
