@@ -107,4 +107,11 @@ Extended TCircuit::Derivative(int32_t i, Extended* cell) {
   return Elements[static_cast<size_t>(r.Element)]->Derivative(r.Local, cell);
 }
 
+bool TCircuit::CandidateCells(int32_t i, std::vector<Extended*>& cells) {
+  const TElement* element = Elements[static_cast<size_t>(Equations[static_cast<size_t>(i - 1)].Element)];
+  cells.insert(cells.end(), element->Unknowns.begin(), element->Unknowns.end());
+  element->CollectVisibleCells(cells);
+  return true;
+}
+
 }  // namespace nodra::engine

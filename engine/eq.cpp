@@ -46,6 +46,7 @@ TEq::~TEq() = default;
 
 Extended TEq::Residual(int32_t) { return 0; }
 Extended TEq::Derivative(int32_t, Extended*) { return kNoDerivative; }
+bool TEq::CandidateCells(int32_t, std::vector<Extended*>&) { return false; }
 
 void TEq::AddUnknown(Extended* cell) {
   if (N() >= kMaxUnknowns) {
@@ -139,18 +140,45 @@ void TEq::Prepare() {
 }
 
 // Asks every derivative once. Any answer but the structural zero is an
-// entry, even an exact 0.0; the answers are also the first values.
+// entry, even an exact 0.0; the answers are also the first values. Where the
+// derived class names an equation's cells only those are asked, in column
+// order, which finds the same row as asking every unknown.
 void TEq::FindStructure() {
   const int32_t n = N();
+  // A cell registered twice has two columns but one index: ask everything.
+  const bool indexed = static_cast<int32_t>(indexOf_.size()) == n;
+  std::vector<Extended*> cells;
+  std::vector<int32_t> columns;
   for (int32_t e = 0; e < n; ++e) {
     TRow& row = rows_[e];
-    for (int32_t j = 0; j < n; ++j) {
+    auto ask = [&](int32_t j) {
       Extended d = LookupDerivative(e, j);
-      if (IsStructuralZero(d)) continue;
+      if (IsStructuralZero(d)) return;
       row.Col.push_back(j);
       row.Value.push_back(d);
+    };
+    cells.clear();
+    if (indexed && CandidateCells(e + 1, cells) && AnswersOnlyForItsCells(e)) {
+      columns.clear();
+      for (const Extended* cell : cells)
+        if (auto it = indexOf_.find(cell); it != indexOf_.end()) columns.push_back(it->second);
+      std::sort(columns.begin(), columns.end());
+      columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+      for (int32_t j : columns) ask(j);
+    } else {
+      for (int32_t j = 0; j < n; ++j) ask(j);
     }
     row.StructCount = row.Used = static_cast<int32_t>(row.Col.size());
+  }
+}
+
+// An equation that answers anything but the structural zero for a cell
+// outside the system may answer so for any unknown: it gets the full search.
+bool TEq::AnswersOnlyForItsCells(int32_t eq) {
+  try {
+    return IsStructuralZero(Derivative(eq + 1, &probe_));
+  } catch (...) {
+    return false;
   }
 }
 

@@ -106,6 +106,10 @@ class TEq {
   // involve the cell, the no-derivative mark when it cannot tell. Default:
   // the no-derivative mark.
   virtual Extended Derivative(int32_t i, Extended* cell);
+  // The cells equation i (from 1) can involve, when the derived class knows
+  // them: the structure search then asks only these instead of every
+  // unknown. Default: false (ask every unknown).
+  virtual bool CandidateCells(int32_t i, std::vector<Extended*>& cells);
   // Brings every element up to date with the present cell values.
   virtual void EvaluateElements() = 0;
 
@@ -125,6 +129,7 @@ class TEq {
   Extended LookupDerivative(int32_t eq, int32_t column);
   void CheckMissingDerivative(int32_t eq, int32_t column);
   void FindStructure();
+  bool AnswersOnlyForItsCells(int32_t eq);
   void ChooseOrder();
   void Refill();
   bool ComputeResiduals();
@@ -154,6 +159,7 @@ class TEq {
   std::vector<std::pair<int32_t, Extended>> pivotRow_;  // entries right of the pivot
   std::vector<Extended> delta_, deltaNew_, deltaPrev_;  // per working column
   int64_t fillIns_ = 0;
+  Extended probe_ = 0;  // a cell no equation can involve
 };
 
 }  // namespace nodra::engine
