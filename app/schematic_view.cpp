@@ -1,0 +1,296 @@
+#include "app/schematic_view.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "schematic/drawing.h"
+#include "schematic/geometry.h"
+
+namespace nodra::app {
+
+namespace {
+
+using schematic::RoundNearest;
+
+// Zooming stops here so that pixel conversions stay meaningful.
+constexpr Extended kMinDiv = 1e-6L, kMaxDiv = 1e6L;
+// Drawings without elements are shown as this box.
+constexpr Extended kEmptyHalfSize = 10;
+constexpr int kOriginColor = 7;   // silver
+constexpr int kMinGridPixels = 4;  // closer grid dots are not drawn
+
+Extended Sane(Extended div) {
+  if (!(div > 0)) return 0.1L;
+  return std::clamp(div, kMinDiv, kMaxDiv);
+}
+
+}  // namespace
+
+TSchematicView::TSchematicView(const TSchematicSettings& settings, QWidget* parent)
+    : QAbstractScrollArea(parent), settings_(settings), canvas_(image_) {
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  viewport()->setMinimumWidth(120);
+  viewport()->setMouseTracking(true);
+  canvas_.Touched = [this](const QRect& r) { viewport()->update(r); };
+  history_.push_front(view_);
+  ResizeImage();
+}
+
+TSchematicView::~TSchematicView() {
+  canvas_.Flush();
+  if (drawing_) std::erase(drawing_->Editors, static_cast<schematic::IEditorView*>(this));
+}
+
+void TSchematicView::SetDrawing(schematic::TDrawing* drawing) {
+  if (drawing_) std::erase(drawing_->Editors, static_cast<schematic::IEditorView*>(this));
+  drawing_ = drawing;
+  if (drawing_ && std::find(drawing_->Editors.begin(), drawing_->Editors.end(), this) == drawing_->Editors.end())
+    drawing_->Editors.push_back(this);
+  if (drawing_) drawing_->SetEditorAll(this);
+  UpdateScrollBars();
+  ClearAndRedraw();
+}
+
+Extended TSchematicView::WorldX(int sx) const { return view_.XPos - Width() / 2.0L * view_.XDiv + sx * view_.XDiv; }
+
+Extended TSchematicView::WorldY(int sy) const { return Height() / 2.0L * view_.YDiv + view_.YPos - sy * view_.YDiv; }
+
+void TSchematicView::SetInitialView(const TViewState& view) {
+  view_ = view;
+  view_.XDiv = Sane(view_.XDiv);
+  view_.YDiv = Sane(view_.YDiv);
+  history_.clear();
+  history_.push_front(view_);
+  UpdateScrollBars();
+  ClearAndRedraw();
+}
+
+void TSchematicView::PushView(const TViewState& view) {
+  view_ = view;
+  history_.push_front(view_);
+  while (history_.size() > static_cast<size_t>(kHistoryLimit)) history_.pop_back();
+  UpdateScrollBars();
+  ClearAndRedraw();
+  emit ViewChanged();
+}
+
+void TSchematicView::PanLeft() {
+  TViewState v = view_;
+  v.XPos -= Width() * v.XDiv * settings_.ViewMoveCoeff / 100;
+  PushView(v);
+}
+
+void TSchematicView::PanRight() {
+  TViewState v = view_;
+  v.XPos += Width() * v.XDiv * settings_.ViewMoveCoeff / 100;
+  PushView(v);
+}
+
+void TSchematicView::PanUp() {
+  TViewState v = view_;
+  v.YPos += Height() * v.YDiv * settings_.ViewMoveCoeff / 100;
+  PushView(v);
+}
+
+void TSchematicView::PanDown() {
+  TViewState v = view_;
+  v.YPos -= Height() * v.YDiv * settings_.ViewMoveCoeff / 100;
+  PushView(v);
+}
+
+void TSchematicView::Zoom(Extended factor) {
+  TViewState v = view_;
+  v.XDiv = Sane(v.XDiv * factor);
+  v.YDiv = Sane(v.YDiv * factor);
+  PushView(v);
+}
+
+void TSchematicView::ZoomIn() { Zoom(1 / (1 + settings_.ViewZoomCoeff / 100.0L)); }
+
+void TSchematicView::ZoomOut() { Zoom(1 + settings_.ViewZoomCoeff / 100.0L); }
+
+void TSchematicView::ZoomToFit() {
+  schematic::TRect box = schematic::TRect::Of(-kEmptyHalfSize, -kEmptyHalfSize, kEmptyHalfSize, kEmptyHalfSize);
+  if (drawing_) {
+    drawing_->RecomputeBounds();
+    if (!drawing_->Bounds.IsEmpty()) box = drawing_->Bounds;
+  }
+  TViewState v = view_;
+  v.XPos = box.CentreX();
+  v.YPos = box.CentreY();
+  const Extended xd = (box.X2 - box.X1) / std::max(1, Width()) * 1.1L;
+  const Extended yd = (box.Y2 - box.Y1) / std::max(1, Height()) * 1.1L;
+  // A drawing of one point keeps the current scale.
+  const Extended div = std::max(xd, yd);
+  v.XDiv = v.YDiv = div > 0 ? Sane(div) : view_.XDiv;
+  PushView(v);
+}
+
+void TSchematicView::PreviousView() {
+  if (history_.size() < 2) return;
+  history_.pop_front();
+  view_ = history_.front();
+  UpdateScrollBars();
+  ClearAndRedraw();
+  emit ViewChanged();
+}
+
+void TSchematicView::ClearAndRedraw() {
+  background_ = settings_.Switches.BackgroundColor;
+  canvas_.BackgroundIndex = background_;
+  canvas_.Fill(background_);
+  DrawGrid(WorldX(0), WorldY(Height()), WorldX(Width()), WorldY(0), true);
+  if (drawing_) drawing_->Paint(*this);
+  viewport()->update();
+}
+
+void TSchematicView::RedrawGrid(long double x1, long double y1, long double x2, long double y2) {
+  DrawGrid(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), false);
+}
+
+void TSchematicView::DrawGrid(Extended left, Extended bottom, Extended right, Extended top, bool wholeSurface) {
+  if (!settings_.GridVisible || image_.isNull()) return;
+  Extended step = settings_.GridDiv;
+  if (step == 0) step = 1;
+  step = std::fabs(step);
+  const Extended xdiv = view_.XDiv == 0 ? 0.1L : view_.XDiv;
+  const Extended ydiv = view_.YDiv == 0 ? 0.1L : view_.YDiv;
+  if (step / xdiv < kMinGridPixels || step / ydiv < kMinGridPixels) return;
+  // Only the visible part: a repaired area may reach beyond the window.
+  left = std::max(left, WorldX(-1));
+  right = std::min(right, WorldX(Width() + 1));
+  bottom = std::max(bottom, WorldY(Height() + 1));
+  top = std::min(top, WorldY(-1));
+  canvas_.SetPen(schematic::TPen{settings_.GridColor, 0, 1, schematic::TPenMode::Copy});
+  const Extended firstX = RoundNearest(left / step + 0.49L) * step;
+  for (Extended y = RoundNearest(top / step - 0.49L) * step; y >= bottom; y -= step)
+    for (Extended x = firstX; x <= right; x += step) canvas_.Pixel(ScreenX(x), ScreenY(y));
+  if (!wholeSurface) return;
+  const int ox = ScreenX(0), oy = ScreenY(0);
+  canvas_.SetPen(schematic::TPen{kOriginColor, 0, 1, schematic::TPenMode::Copy});
+  canvas_.Line(ox - 3, oy - 3, ox + 4, oy + 4);
+  canvas_.Line(ox - 3, oy + 3, ox + 4, oy - 4);
+}
+
+QImage TSchematicView::Image() {
+  canvas_.Flush();
+  return image_;
+}
+
+void TSchematicView::ResizeImage() {
+  canvas_.Flush();
+  const QSize size = viewport()->size().expandedTo(QSize(1, 1));
+  if (image_.size() != size) image_ = QImage(size, QImage::Format_RGB32);
+}
+
+void TSchematicView::paintEvent(QPaintEvent* event) {
+  // The configured background changed since the last clear: take it now.
+  if (settings_.Switches.BackgroundColor != background_) ClearAndRedraw();
+  canvas_.Flush();
+  QPainter p(viewport());
+  p.drawImage(event->rect(), image_, event->rect());
+}
+
+void TSchematicView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  ResizeImage();
+  UpdateScrollBars();
+  ClearAndRedraw();
+}
+
+void TSchematicView::UpdateScrollBars() {
+  // Bar values are pixels of world position: the range covers the drawing
+  // with half a window on each side, and the current centre.
+  schematic::TRect box = schematic::TRect::Of(-kEmptyHalfSize, -kEmptyHalfSize, kEmptyHalfSize, kEmptyHalfSize);
+  if (drawing_) {
+    drawing_->RecomputeBounds();
+    if (!drawing_->Bounds.IsEmpty()) box = drawing_->Bounds;
+  }
+  const auto px = [](Extended v) {
+    return static_cast<int>(std::clamp<Extended>(RoundNearest(v), -1e9L, 1e9L));
+  };
+  const int w = Width(), h = Height();
+  syncingBars_ = true;
+  QScrollBar* hb = horizontalScrollBar();
+  const int hv = px(view_.XPos / view_.XDiv);
+  hb->setRange(std::min(px(box.X1 / view_.XDiv) - w / 2, hv), std::max(px(box.X2 / view_.XDiv) + w / 2, hv));
+  hb->setPageStep(std::max(1, w));
+  hb->setSingleStep(std::max(1, w / 20));
+  hb->setValue(hv);
+  QScrollBar* vb = verticalScrollBar();
+  const int vv = px(-view_.YPos / view_.YDiv);
+  vb->setRange(std::min(px(-box.Y2 / view_.YDiv) - h / 2, vv), std::max(px(-box.Y1 / view_.YDiv) + h / 2, vv));
+  vb->setPageStep(std::max(1, h));
+  vb->setSingleStep(std::max(1, h / 20));
+  vb->setValue(vv);
+  syncingBars_ = false;
+}
+
+void TSchematicView::scrollContentsBy(int dx, int dy) {
+  if (syncingBars_) return;
+  // Scrolling moves the view by whole pixels; the bars' steps are not views of the history.
+  view_.XPos -= dx * view_.XDiv;
+  view_.YPos += dy * view_.YDiv;
+  if (!history_.empty()) history_.front() = view_;
+  ClearAndRedraw();
+  emit ViewChanged();
+}
+
+void TSchematicView::wheelEvent(QWheelEvent* event) {
+  if (event->modifiers() & Qt::ControlModifier) {
+    const int delta = event->angleDelta().y();
+    if (delta > 0) ZoomIn();
+    if (delta < 0) ZoomOut();
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::wheelEvent(event);
+}
+
+void TSchematicView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton) {
+    panning_ = true;
+    panFrom_ = event->position().toPoint();
+    viewport()->setCursor(Qt::ClosedHandCursor);
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::mousePressEvent(event);
+}
+
+void TSchematicView::mouseMoveEvent(QMouseEvent* event) {
+  if (panning_) {
+    const QPoint at = event->position().toPoint();
+    const QPoint d = at - panFrom_;
+    panFrom_ = at;
+    if (d.isNull()) return;
+    view_.XPos -= d.x() * view_.XDiv;
+    view_.YPos += d.y() * view_.YDiv;
+    UpdateScrollBars();
+    ClearAndRedraw();
+    emit ViewChanged();
+    return;
+  }
+  QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void TSchematicView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::MiddleButton && panning_) {
+    panning_ = false;
+    viewport()->unsetCursor();
+    // The view the drag ended at is one step of the history.
+    PushView(view_);
+    return;
+  }
+  QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+}  // namespace nodra::app
