@@ -198,8 +198,8 @@ ntl::TErrorInfo TDesktop::GeneratedLines(ntl::TStringList& lines, bool compress)
 
 bool TDesktop::SaveProject(const std::string& fileName) {
   std::string target = fileName.empty() ? ProjectFile : fileName;
-  if (EditMode != kModeGraphics) return SaveText(target);
-  if (!NetlistCircuit) return false;
+  if (EditMode == kModeText) return SaveText(target);
+  if (EditMode != kModeGraphics || !NetlistCircuit) return false;
   RegenerateNetlist();
   bool saved;
   {

@@ -18,6 +18,7 @@
 #include "engine/engine_hooks.h"
 #include "ntl/class_loader.h"
 #include "ntl/code_div.h"
+#include "ntl/library_list.h"
 #include "ntl/messages.h"
 #include "ntl/property_list.h"
 #include "ntl/user_interface.h"
@@ -92,10 +93,17 @@ struct TViews : IDesktopViews {
   void ShowError(TDesktop&, const ntl::TErrorInfo& e) override { Calls.push_back("error " + std::to_string(e.Code)); }
 };
 
+// The engine's hooks with a list of known libraries of their own.
+struct THooks : engine::TEngineCompileHooks {
+  using engine::TEngineCompileHooks::TEngineCompileHooks;
+  ntl::TKnownLibraryList known;
+  const ntl::TKnownLibraryList& KnownLibraryList() override { return known; }
+};
+
 // One program: compile hooks for model and graphic classes, a user interface, the list of desktops.
 struct TProgram {
   TRecordingUserInterface ui;
-  engine::TEngineCompileHooks hooks{{}, ui};
+  THooks hooks{{}, ui};
   TDesktopList list;
   TViews views;
 
@@ -451,6 +459,47 @@ TEST(Desktop, EditedSchematicSurvivesSaveAndReopen) {
   EXPECT_EQ(Netlist(*again), netlist);
   EXPECT_EQ(Generated(*again), text);
   EXPECT_EQ(netlist, (std::vector<std::string>{"R2.B=Net1", "G1.A=Net1", "Net1"})) << text;
+}
+
+TEST(Desktop, SavedWithOrWithoutLibraryCopies) {
+  struct TCase {
+    const char* name;
+    bool compressed;
+    bool includeLine, copies;
+  };
+  const TCase cases[] = {
+      {"compressed: the library is included", true, true, false},
+      {"plain: the library classes are copied", false, false, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScratch dir;
+    std::string library = dir.Write("lib.ntl",
+                                    "graphic R = Symbol { obj A = Pin { X = -1; }; obj B = Pin { X = 1; }; };\r\n"
+                                    "model R = { node A, B; float R = 1k; };\r\n");
+    std::string project = dir.Write("p.ntl",
+                                    "include TestLib;\r\n"
+                                    "graphic Main = { obj R1 = R { }; obj R2 = R { ActX = 2; }; };\r\n"
+                                    "model Main = { obj R1 = R { }; obj R2 = R { R = 2k; }; };\r\n");
+    dir.Write("p.ini", GraphicsIni() + (c.compressed ? "ClassDefCompressed=1\r\n" : ""));
+    TProgram program;
+    program.hooks.known.Add(library, "TestLib");
+    std::vector<std::string> netlist;
+    {
+      auto d = program.Open(project);
+      ASSERT_EQ(d->EditMode, kModeGraphics);
+      EXPECT_EQ(d->ClassDefCompressed, c.compressed);
+      netlist = Netlist(*d);
+      d->Modified = true;
+    }
+    std::string saved = ReadFile(project);
+    EXPECT_EQ(saved.starts_with("include TestLib;"), c.includeLine) << saved;
+    EXPECT_EQ(saved.find("model R = { node A, B; float R = 1k; };") != std::string::npos, c.copies) << saved;
+    auto again = program.Open(project);
+    ASSERT_EQ(again->EditMode, kModeGraphics) << saved;
+    EXPECT_EQ(Netlist(*again), netlist);
+    EXPECT_EQ(again->ModelMain()->GetFloat("R2.R"), 2000);
+  }
 }
 
 TEST(Desktop, ChangeClassKeepsSharedValues) {
