@@ -31,13 +31,11 @@ int CheckCommand(TCliContext& c) {
     c.err << WithToken(kMsgCannotReadFile, project) << '\n';
     return kExitNoInput;
   }
-  // Compile, build the circuit database and run the test solve, as the
-  // project check of the desktop does; the engine reports its own failures.
-  TProjectSession session;
-  int code = OpenProject(c, project, engine::TConfiguration(), engine::TRunDepth::TestSolve, session);
-  if (code != kExitOk) return code;
-  c.out << Msg(ntl::kMsgCheckSuccess) << '\n';
-  return kExitOk;
+  // The desktop's project check: compile, build the circuit database and
+  // run the test solve; the success text and every failure are shown.
+  project::TProjectRun run;
+  LoadProjectRun(c, project, run);
+  return CompileProjectRun(c, run, project::TRecompileSender::Check, true, c.ui);
 }
 
 }  // namespace nodra::cli

@@ -9,6 +9,7 @@
 #include "ntl/compiler.h"
 #include "ntl/include.h"
 #include "ntl/library_list.h"
+#include "ntl/loader_messages.h"
 #include "ntl/messages.h"
 #include "ntl/property_list.h"
 #include "ntl/writer.h"
@@ -32,11 +33,11 @@ bool HasDrawing(const std::string& project) {
 // that cannot be built has its error reported and the file is compiled as
 // it is. A text without any drawing is compiled quietly whatever its
 // settings say (they default to graphics). Nothing is written back.
-std::optional<std::string> SchematicText(TCliContext& c, const std::string& project, TProjectSession& s) {
+std::optional<std::string> SchematicText(TCliContext& c, const std::string& project, ntl::ICompileHooks* hooks) {
   std::string settingsFile = project::SettingsFileOf(project);
   auto settings = project::LoadProjectSettings(settingsFile);
   if (!settings || settings->EditMode != project::TEditMode::Graphics || !HasDrawing(project)) return std::nullopt;
-  project::TDesktop desktop(project::TDesktopContext{&c.ui, s.Hooks.get(), nullptr, nullptr});
+  project::TDesktop desktop(project::TDesktopContext{&c.ui, hooks, nullptr, nullptr});
   desktop.LoadResults = false;
   desktop.Discarding = true;
   desktop.Open(project, settingsFile);
@@ -77,7 +78,7 @@ int OpenProject(TCliContext& c, const std::string& project, const engine::TConfi
   auto root = std::make_unique<ntl::TPropertyList>();
   ntl::SetHooks(*root, s.Hooks.get());
   schematic::InstallGraphicHooks(*s.Hooks);
-  if (std::optional<std::string> text = SchematicText(c, project, s)) {
+  if (std::optional<std::string> text = SchematicText(c, project, s.Hooks.get())) {
     s.Run.Error = ntl::CompileProject(project, *text, *root, c.ui);
     if (s.Run.Error.Failed()) {
       s.Run.Stage = engine::TRunStage::CompileError;
@@ -91,14 +92,59 @@ int OpenProject(TCliContext& c, const std::string& project, const engine::TConfi
     s.Run = engine::CompileAndPrepare(project, std::move(root), config, c.ui, depth);
   }
   if (s.Run.Stage == engine::TRunStage::CompileError) {
-    if (s.Run.Error.Code != -1 && s.Run.Root) {
-      std::string file = s.Run.Error.FileName.empty() ? project : s.Run.Error.FileName;
-      c.err << FormatErrorReport(file, SourceText(*s.Run.Root, file), s.Run.Error.Start, s.Run.Error.End,
-                                 s.Run.Error.Code, ErrorMessage(s.Run.Error.Code, s.Run.Error.Token));
-    }
+    if (s.Run.Error.Code != -1 && s.Run.Root) ReportCompileError(c, project, s.Run.Error, *s.Run.Root);
     return kExitProjectError;
   }
   return s.Run.Stage == engine::TRunStage::Ready ? kExitOk : kExitProjectError;
+}
+
+void ReportCompileError(TCliContext& c, const std::string& project, const ntl::TErrorInfo& error,
+                        const ntl::TPropertyList& root) {
+  std::string file = error.FileName.empty() ? project : error.FileName;
+  c.err << FormatErrorReport(file, SourceText(root, file), error.Start, error.End, error.Code,
+                             ErrorMessage(error.Code, error.Token));
+}
+
+void LoadProjectRun(TCliContext& c, const std::string& project, project::TProjectRun& run) {
+  run.ProjectFile = project;
+  run.LoadModelLibraries(c.ui, c.env.programFolder, c.env.currentFolder);
+  schematic::InstallGraphicHooks(*run.Hooks);
+}
+
+int CompileProjectRun(TCliContext& c, project::TProjectRun& run, project::TRecompileSender sender, bool forced,
+                      IUserInterface& ui) {
+  project::TRecompileRequest request;
+  request.ProjectFile = run.ProjectFile;
+  request.Sender = sender;
+  request.Forced = forced;
+  if (std::optional<std::string> drawn = SchematicText(c, run.ProjectFile, run.Hooks.get())) {
+    request.ProjectText = std::move(*drawn);
+  } else {
+    std::ifstream in(run.ProjectFile, std::ios::binary);
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
+      std::string message = Msg(ntl::kMsgCannotReadFile);
+      if (auto pos = message.find("%s"); pos != std::string::npos) message.replace(pos, 2, run.ProjectFile);
+      c.err << message << '\n';
+      return kExitNoInput;
+    }
+    request.ProjectText = text.str();
+  }
+  run.Observer.CompileError = [&](const ntl::TErrorInfo& error, const ntl::TPropertyList& root) {
+    if (error.Code != -1) ReportCompileError(c, run.ProjectFile, error, root);
+  };
+  project::RecompileCircuit(run, request, ui);
+  run.Observer.CompileError = nullptr;
+  switch (run.LastOutcome) {
+    case project::TRecompileOutcome::Compiled:
+    case project::TRecompileOutcome::ResultsKept:
+    case project::TRecompileOutcome::Unchanged:
+    case project::TRecompileOutcome::CheckPassed:
+      return kExitOk;
+    default:
+      return kExitProjectError;
+  }
 }
 
 }  // namespace nodra::cli

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -28,6 +29,8 @@
 #include "ntl/same_text.h"
 #include "ntl/scaled.h"
 #include "project/project_results.h"
+#include "project/project_run.h"
+#include "project/run_messages.h"
 #include "project/project_settings.h"
 #include "results/table_builder.h"
 
@@ -66,6 +69,20 @@ class TLockedUserInterface : public IUserInterface {
  private:
   IUserInterface& inner_;
   std::mutex& lock_;
+};
+
+// A batch run recomputes a changed netlist without asking.
+class TRecompileAnswers : public IUserInterface {
+ public:
+  explicit TRecompileAnswers(IUserInterface& inner) : inner_(inner) {}
+  void ShowMessage(const std::string& text, TMsgKind kind) override { inner_.ShowMessage(text, kind); }
+  TAnswer Ask(const std::string& text, TButtons buttons) override {
+    return text == Msg(project::kMsgNetlistChanged) ? TAnswer::Yes : inner_.Ask(text, buttons);
+  }
+  void SetStatus(const std::string& text) override { inner_.SetStatus(text); }
+
+ private:
+  IUserInterface& inner_;
 };
 
 
@@ -157,37 +174,42 @@ int RunCommand(TCliContext& c) {
   // What the desktop reads when the project opens.
   const project::TProjectSettings settings =
       project::LoadProjectSettings(project::SettingsFileOf(project)).value_or(project::TProjectSettings{});
-  std::unique_ptr<TCircuit> stored = project::LoadProjectResults(project, &c.ui);
-
-  engine::TConfiguration config;
-  TProjectSession session;
-  if (int code = OpenProject(c, project, config, engine::TRunDepth::OperatingPoint, session); code != kExitOk)
-    return code;
-  TCircuit& circuit = *session.Run.Circuit;
-  // Unchanged netlist: the stored runs carry on (the operating point was just recomputed).
-  if (stored && stored->Fingerprints.size() == 1 && stored->Fingerprints == circuit.Fingerprints) {
-    for (auto& b : *stored->Buffers)
-      if (!(b->Kind == engine::kKindDC && b->StartX == b->StopX)) circuit.Buffers->push_back(std::move(b));
-    stored->Buffers->clear();
-  }
-  stored.reset();
 
   std::mutex outputLock;
   TLockedUserInterface lockedUi(c.ui, outputLock);
+  TRecompileAnswers batchUi(lockedUi);
   engine::TCircuitMgr manager;
   engine::TSimThread thread(manager, lockedUi);
-  circuit.SetUserInterface(&thread.UserInterface());
+  // Declared after the thread: leaves the manager while the thread still runs.
+  project::TProjectRun run;
+  run.Manager = &manager;
+  run.Thread = &thread;
+  LoadProjectRun(c, project, run);
+  run.LoadResults(&c.ui);
+  run.OpenWindows(settings.ResultWindows);
+  // One window per settings section, in order; a compilation closes those whose task fails.
+  std::vector<project::TPlotWindow*> windows;
+  for (const auto& w : run.PlotWindows) windows.push_back(w.get());
+  run.Observer.PlotWindowClosing = [&](project::TPlotWindow& closed) {
+    std::replace(windows.begin(), windows.end(), &closed, static_cast<project::TPlotWindow*>(nullptr));
+  };
+  // An unchanged netlist keeps the stored runs; the operating point is recomputed.
+  if (int code = CompileProjectRun(c, run, project::TRecompileSender::None, false, batchUi); code != kExitOk)
+    return code;
 
-  // Every window's task, as a compilation re-creates them.
+  // Every open window's task, also those the stored results lack.
+  run.Hold();
+  TCircuit& circuit = *run.Circuit;
   std::vector<int32_t> taskIds;
-  for (const project::TGraphWindowSettings& w : settings.ResultWindows) {
-    const engine::TSimulationData& r = w.Task;
-    TDataBuffer* b = circuit.FindOrCreateTask(static_cast<uint8_t>(w.AnType), r.XStart, r.XStop, 3.5L,
-                                              r.BiasPtStart, r, w.TaskRelationKey, true);
+  for (project::TPlotWindow* w : windows) {
+    TDataBuffer* b = w ? circuit.FindOrCreateTask(static_cast<uint8_t>(w->Kind), w->Start, w->Stop, 3.5L,
+                                                  w->BiasStart, w->Record, w->TaskId, true)
+                       : nullptr;
     taskIds.push_back(b && circuit.Status == engine::kStatusOk ? b->TaskId : -1);
+    circuit.Status = engine::kStatusOk;
   }
   circuit.CurrentBuffer = nullptr;
-  manager.Add(&circuit);
+  manager.SetCurrent(&circuit);
   const bool showProgress = !quiet && &c.err == &std::cerr && ::isatty(STDERR_FILENO);
   thread.Run();
   for (;;) {
