@@ -13,6 +13,7 @@
 #include <QStatusBar>
 
 #include "app/app_messages.h"
+#include "app/display_refresh.h"
 #include "app/mdi_child_text.h"
 #include "app/project_check.h"
 #include "app/qt_user_interface.h"
@@ -66,6 +67,8 @@ TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* par
     : QMainWindow(parent), mdi_(new QMdiArea(this)), programFolder_(std::move(programFolder)) {
   setCentralWidget(mdi_);
   status_ = std::make_unique<TStatusLine>(*statusBar());
+  display_ = std::make_unique<TDisplayRefresh>(*status_, this);
+  display_->Start();
   ownUi_ = std::make_unique<TQtUserInterface>(this, *status_);
   ui_ = ui ? ui : ownUi_.get();
   BuildMenus();

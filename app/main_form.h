@@ -23,6 +23,7 @@ namespace nodra::app {
 
 class TMDIChildText;
 class TStatusLine;
+class TDisplayRefresh;
 class TQtUserInterface;
 
 class TMainForm : public QMainWindow {
@@ -37,6 +38,8 @@ class TMainForm : public QMainWindow {
 
   QAction* Action(TCmd cmd) const;
   TStatusLine& StatusLine() { return *status_; }
+  // Progress and plot refresh ten times a second.
+  TDisplayRefresh& DisplayRefresh() { return *display_; }
   QMdiArea& MdiArea() { return *mdi_; }
   TMDIChildText* ActiveText() const;
 
@@ -72,6 +75,7 @@ class TMainForm : public QMainWindow {
 
   QMdiArea* mdi_;
   std::unique_ptr<TStatusLine> status_;
+  std::unique_ptr<TDisplayRefresh> display_;
   std::unique_ptr<TQtUserInterface> ownUi_;
   IUserInterface* ui_;
   std::string programFolder_;

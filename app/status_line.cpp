@@ -29,6 +29,14 @@ void TStatusLine::SetActivity(const QString& text) {
 
 void TStatusLine::Clear() { SetActivity(QStringLiteral(" ")); }
 
+void TStatusLine::SetProgress(const QString& text, int value) {
+  progress_ = value < 0 ? 0 : value > 1000 ? 1000 : value;
+  extra_->setText(text);
+  extra_->repaint();
+}
+
+QString TStatusLine::ProgressText() const { return extra_->text(); }
+
 QString TStatusLine::Help() const { return help_->text(); }
 QString TStatusLine::Activity() const { return activity_->text(); }
 

@@ -15,6 +15,9 @@ class TStatusLine {
   void SetHelp(const QString& text);
   void SetActivity(const QString& text);  // also resets the progress
   void Clear();
+  // Panel 2 shows the simulation's progress text; value 0..1000 for the activity panel.
+  void SetProgress(const QString& text, int value);
+  QString ProgressText() const;
   QString Help() const;
   QString Activity() const;
   int Progress() const { return progress_; }
