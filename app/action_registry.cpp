@@ -21,7 +21,7 @@ const TActionDef kActions[] = {
     {TCmd::FileCompression, M::File, 70017, "", R::NotYet, true, true},
     {TCmd::FilePrinterSetup, M::File, 70018, "", R::NotYet, true},
     {TCmd::FilePrintGraph, M::File, 70019, "", R::NotYet},
-    {TCmd::FilePrintNetlist, M::File, 70020, "", R::NotYet},
+    {TCmd::FilePrintNetlist, M::File, 70020, "", R::TextWindow},
     {TCmd::FileExit, M::File, 70021, "", R::Always, true},
 
     {TCmd::EditGraphicMode, M::Edit, 70030, "", R::NotYet, false, true},
@@ -33,9 +33,9 @@ const TActionDef kActions[] = {
     {TCmd::EditPaste, M::Edit, 70036, "Ctrl+V", R::TextPaste},
     {TCmd::EditRotate, M::Edit, 70037, "Ctrl+R", R::NotYet, true},
     {TCmd::EditFlip, M::Edit, 70038, "Ctrl+F", R::NotYet},
-    {TCmd::EditFind, M::Edit, 70039, "", R::NotYet, true},
-    {TCmd::EditFindNext, M::Edit, 70040, "F3", R::NotYet},
-    {TCmd::EditReplace, M::Edit, 70041, "", R::NotYet},
+    {TCmd::EditFind, M::Edit, 70039, "", R::TextWindow, true},
+    {TCmd::EditFindNext, M::Edit, 70040, "F3", R::TextFindNext},
+    {TCmd::EditReplace, M::Edit, 70041, "", R::TextWindow},
 
     {TCmd::InsertText, M::Insert, 70050, "Ctrl+D", R::NotYet},
     {TCmd::InsertLine, M::Insert, 70051, "Ctrl+L", R::NotYet},

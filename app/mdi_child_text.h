@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "app/text_search.h"
+
 class QsciScintilla;
 
 namespace nodra::app {
@@ -37,6 +39,8 @@ class TMDIChildText : public QMdiSubWindow {
 
   // Set by the main window: asked before the window closes; false keeps it.
   std::function<bool(TMDIChildText&)> CloseQuery;
+  // The last search of this window, repeated by "find next".
+  TSearchState Search;
 
  signals:
   void StateChanged();  // text, selection or undo state changed
