@@ -71,12 +71,12 @@ const TActionDef kActions[] = {
     {TCmd::AnalysisAcParam, M::Analysis, 70090, "", R::NotYet},
     {TCmd::AnalysisFourier, M::Analysis, 70091, "", R::NotYet},
 
-    {TCmd::OptionsLibraries, M::Options, 70100, "", R::NotYet},
+    {TCmd::OptionsLibraries, M::Options, 70100, "", R::Always},
     {TCmd::OptionsDirectories, M::Options, 70101, "", R::NotYet},
     {TCmd::OptionsSchematic, M::Options, 70102, "", R::NotYet},
     {TCmd::OptionsTextEditor, M::Options, 70103, "", R::NotYet},
     {TCmd::OptionsGraphs, M::Options, 70104, "", R::NotYet},
-    {TCmd::OptionsColors, M::Options, 70105, "", R::NotYet},
+    {TCmd::OptionsColors, M::Options, 70105, "", R::Always},
     {TCmd::OptionsAlgorithm, M::Options, 70106, "", R::NotYet},
 
     {TCmd::WindowCascade, M::Window, 70110, "", R::ChildWindow},

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 
 #include "app/app_messages.h"
+#include "app/library_commands.h"
 #include "app/display_refresh.h"
 #include "app/mdi_child_text.h"
 #include "app/project_check.h"
@@ -72,6 +73,7 @@ TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* par
   ownUi_ = std::make_unique<TQtUserInterface>(this, *status_);
   ui_ = ui ? ui : ownUi_.get();
   BuildMenus();
+  libraryCommands_ = std::make_unique<TLibraryCommands>(*this, *ui_, programFolder_);
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
   UpdateMenuItems();
 }
@@ -152,6 +154,10 @@ void TMainForm::UpdateMenuItems() {
 }
 
 void TMainForm::Run(TCmd cmd) {
+  if (libraryCommands_->Run(cmd)) {
+    UpdateMenuItems();
+    return;
+  }
   TMDIChildText* text = ActiveText();
   QsciScintilla* ed = text ? text->Editor() : nullptr;
   switch (cmd) {

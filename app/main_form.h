@@ -22,6 +22,7 @@ class IUserInterface;
 namespace nodra::app {
 
 class TMDIChildText;
+class TLibraryCommands;
 class TStatusLine;
 class TDisplayRefresh;
 class TQtUserInterface;
@@ -42,6 +43,8 @@ class TMainForm : public QMainWindow {
   TDisplayRefresh& DisplayRefresh() { return *display_; }
   QMdiArea& MdiArea() { return *mdi_; }
   TMDIChildText* ActiveText() const;
+  // The program's libraries and the library and colour table dialogs.
+  TLibraryCommands& LibraryCommands() { return *libraryCommands_; }
 
   // Opens a project in a text window, or brings its window to the front
   // when it is open; null when the file cannot be read (shown).
@@ -80,6 +83,7 @@ class TMainForm : public QMainWindow {
   IUserInterface* ui_;
   std::string programFolder_;
   std::map<TCmd, QAction*> actions_;
+  std::unique_ptr<TLibraryCommands> libraryCommands_;
 };
 
 }  // namespace nodra::app
