@@ -14,6 +14,7 @@
 #include "cli/cli_messages.h"
 #include "cli/commands.h"
 #include "cli/error_report.h"
+#include "cli/progress_line.h"
 #include "engine/analysis_messages.h"
 #include "engine/configuration.h"
 #include "engine/engine_hooks.h"
@@ -62,6 +63,7 @@ struct TAnalysisOptions {
   std::string Output;  // empty: standard output
   bool ZeroStart = false;
   bool Log = false;  // logarithmic frequency sweep
+  bool Quiet = false;  // no progress line
 };
 
 // The options of the analysis commands; the text of what is wrong, or nullopt.
@@ -129,6 +131,8 @@ std::optional<std::string> ParseOptions(TAnalysis analysis, const std::vector<st
       o.ZeroStart = true;
     } else if (option == "--log" && analysis == TAnalysis::Ac && !inlineValue) {
       o.Log = true;
+    } else if (option == "--quiet" && !inlineValue) {
+      o.Quiet = true;
     } else if (option == "--lang") {
       if (!take()) return option;
       if (ntl::SameText(value, "pl")) SetLanguage(TLanguage::Polish);
@@ -279,6 +283,9 @@ int RunAnalysis(TAnalysis analysis, const char* name, TCliContext& c) {
     return kExitNoInput;
   }
 
+  // Declared before the session: the circuit refers to the progress line's user interface.
+  TProgressLine progress(c.err, TProgressLine::Wanted(o.Quiet, c.err));
+  TProgressLine::TUserInterface progressUi(progress, c.ui);
   // Compile and prepare; the session keeps the model libraries alive past the circuit.
   TProjectSession session;
   if (int code = OpenProject(c, project, o.Config, engine::TRunDepth::OperatingPoint, session); code != kExitOk)
@@ -332,10 +339,15 @@ int RunAnalysis(TAnalysis analysis, const char* name, TCliContext& c) {
     TDataBuffer* buffer = circuit.FindOrCreateTask(kind, start, stop, 3.0L, record.BiasPtStart, record, -1, false);
     if (!buffer) return kExitProjectError;  // refused or dropped, with its message
     int32_t task = buffer->TaskId;
+    circuit.SetUserInterface(&progressUi);
     // Runs the task to its end; false when a run stopped or the task was dropped.
-    auto complete = [&circuit](int32_t id) {
+    auto complete = [&circuit, &progress](int32_t id) {
       circuit.PreferredTask = id;
-      while (circuit.CurrentBuffer) circuit.RunSlice();
+      while (circuit.CurrentBuffer) {
+        circuit.RunSlice();
+        if (circuit.CurrentBuffer) progress.Update(*circuit.CurrentBuffer);
+      }
+      progress.Clear();
       bool any = false;
       for (const auto& b : *circuit.Buffers) {
         if (b->TaskId != id) continue;
