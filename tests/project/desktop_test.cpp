@@ -505,7 +505,8 @@ TEST(Desktop, SavedWithOrWithoutLibraryCopies) {
 TEST(Desktop, ChangeClassKeepsSharedValues) {
   TScratch dir;
   std::string project = dir.Write(
-      "p.ntl", std::string(kSchematic) + "model R3k = { node A, B; float R = 3k; float Extra = 1; };\r\n");
+      "p.ntl", std::string(kSchematic) + "model R3k = { node A, B; float R = 3k; float Extra = 1; };\r\n"
+                             "graphic RL = R { obj L2 = Line { Y1 = 1; Y2 = 1; }; };\r\n");
   dir.Write("p.ini", GraphicsIni());
   TProgram program;
   auto d = program.Open(project);
@@ -520,6 +521,19 @@ TEST(Desktop, ChangeClassKeepsSharedValues) {
   EXPECT_EQ(d->ModelMain()->Find("R1")->Element()->Properties->BaseClass, "R");
   d->RegenerateNetlist();
   EXPECT_EQ(Netlist(*d)[0], "R1.B=Net1");
+
+  // A symbol keeps its place under another graphic class.
+  ASSERT_TRUE(d->ChangeClass("R2", "RL", 2));
+  schematic::TGraphElement* r2 = d->Drawing.FindElement("R2");
+  ASSERT_TRUE(r2);
+  EXPECT_EQ(r2->Properties->BaseClass, "RL");
+  EXPECT_EQ(r2->Properties->GetFloat("ActX"), 10);
+  EXPECT_TRUE(r2->Properties->Find("L2"));
+  d->RegenerateNetlist();
+  EXPECT_EQ(Netlist(*d)[1], "R2.A=Net1");
+  d->UndoBuffer.Undo();
+  EXPECT_EQ(d->Drawing.FindElement("R2")->Properties->BaseClass, "R");
+  EXPECT_EQ(DrawingState(*d).size(), 4u);
 
   ntl::TProperty* made = d->CreateObject("R", *d->ModelMain(), "R9");
   ASSERT_TRUE(made);
