@@ -3,8 +3,6 @@
 // the task of every graph window on the simulation thread and writes each
 // window's table.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include "cli/analysis_messages.h"
 #include "cli/cli_messages.h"
 #include "cli/commands.h"
+#include "cli/progress_line.h"
 #include "cli/project_session.h"
 #include "cli/run_messages.h"
 #include "engine/result_adapters.h"
@@ -127,13 +126,6 @@ std::string WindowTable(TCircuit& circuit, int32_t taskId, const project::TGraph
   return text;
 }
 
-// "  42.000 %  1234 pts  5678 pts/s", rewritten in place on a terminal.
-std::string ProgressLine(const engine::TSimProgress& p) {
-  char line[96];
-  std::snprintf(line, sizeof line, "\r%7.3f %%  %d pts  %.0f pts/s   ", static_cast<double>(p.Percent), p.Points,
-                static_cast<double>(p.PointsPerSecond));
-  return line;
-}
 
 }  // namespace
 
@@ -175,8 +167,11 @@ int RunCommand(TCliContext& c) {
   const project::TProjectSettings settings =
       project::LoadProjectSettings(project::SettingsFileOf(project)).value_or(project::TProjectSettings{});
 
+  // Messages blank the progress line; both are written under one lock.
+  TProgressLine progress(c.err, TProgressLine::Wanted(quiet, c.err));
+  TProgressLine::TUserInterface progressUi(progress, c.ui);
   std::mutex outputLock;
-  TLockedUserInterface lockedUi(c.ui, outputLock);
+  TLockedUserInterface lockedUi(progressUi, outputLock);
   TRecompileAnswers batchUi(lockedUi);
   engine::TCircuitMgr manager;
   engine::TSimThread thread(manager, lockedUi);
@@ -210,19 +205,18 @@ int RunCommand(TCliContext& c) {
   }
   circuit.CurrentBuffer = nullptr;
   manager.SetCurrent(&circuit);
-  const bool showProgress = !quiet && &c.err == &std::cerr && ::isatty(STDERR_FILENO);
   thread.Run();
   for (;;) {
     engine::TSimProgress p = thread.Progress();
     if (!p.Busy) break;
-    if (showProgress && p.HasTask) {
+    if (p.HasTask) {
       std::lock_guard guard(outputLock);
-      c.err << ProgressLine(p) << std::flush;
+      progress.Show(p.Percent, p.Points, p.PointsPerSecond);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   thread.Hold();
-  if (showProgress) c.err << "\r" << std::string(60, ' ') << "\r" << std::flush;
+  progress.Clear();
 
   bool failed = false;
   const std::string base = std::filesystem::path(project).stem().string();
