@@ -262,6 +262,10 @@ TEST(Desktop, WatchWindowNeedsResults) {
   EXPECT_EQ(d->DCVarList, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(program.views.Calls, std::vector<std::string>{"text"});
   EXPECT_EQ(d->Captions().WatchWindow, "");
+  std::vector<std::string> statuses;
+  for (const auto& e : program.ui.entries)
+    if (e.type == TRecordingUserInterface::Entry::Status) statuses.push_back(e.text);
+  EXPECT_EQ(statuses, std::vector<std::string>{Msg(kMsgLoadingWindows)}) << "no results to load";
 }
 
 TEST(Desktop, GraphWindowCaptionsAndWatchedVariables) {
