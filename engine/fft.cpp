@@ -1,6 +1,8 @@
 #include "engine/fft.h"
 
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace nodra::engine {
@@ -75,22 +77,27 @@ TFourierMaps BuildFourierMaps(const TWatchList& dcWatches, const TWatchList& acW
   const std::size_t size = static_cast<std::size_t>(std::max(dcUnknownCount, 0));
   maps.Real.assign(size, -1);
   maps.Imag.assign(size, -1);
+  // Per name the first DC watch of a single term: a large circuit has a watch
+  // per node and pin, too many to scan once per AC watch.
+  std::unordered_map<std::string_view, const TWatch*> dcByName;
+  dcByName.reserve(dcWatches.size());
+  for (const TWatch& dc : dcWatches)
+    if (dc.Terms.size() == 1) dcByName.try_emplace(dc.Name, &dc);
   for (const TWatch& ac : acWatches) {
     if (ac.Terms.size() != 1) continue;
     auto* acTerm = dynamic_cast<const TCurrentWatch*>(ac.Terms[0].get());
     if (!acTerm) continue;
-    for (const TWatch& dc : dcWatches) {
-      if (dc.Name != ac.Name || dc.Terms.size() != 1) continue;
-      int32_t k = -1;
-      if (auto* c = dynamic_cast<const TCurrentWatch*>(dc.Terms[0].get()))
-        k = c->RealIndex;
-      else if (auto* v = dynamic_cast<const TVariableWatch*>(dc.Terms[0].get()))
-        k = v->Index;
-      if (k >= 0 && static_cast<std::size_t>(k) < size) {
-        maps.Real[static_cast<std::size_t>(k)] = acTerm->RealIndex;
-        maps.Imag[static_cast<std::size_t>(k)] = acTerm->ImagIndex;
-      }
-      break;
+    auto found = dcByName.find(ac.Name);
+    if (found == dcByName.end()) continue;
+    const TWatch& dc = *found->second;
+    int32_t k = -1;
+    if (auto* c = dynamic_cast<const TCurrentWatch*>(dc.Terms[0].get()))
+      k = c->RealIndex;
+    else if (auto* v = dynamic_cast<const TVariableWatch*>(dc.Terms[0].get()))
+      k = v->Index;
+    if (k >= 0 && static_cast<std::size_t>(k) < size) {
+      maps.Real[static_cast<std::size_t>(k)] = acTerm->RealIndex;
+      maps.Imag[static_cast<std::size_t>(k)] = acTerm->ImagIndex;
     }
   }
   return maps;

@@ -113,6 +113,26 @@ TEST(Fourier, MapsPairDcUnknownsWithComplexPositionsByWatchName) {
   EXPECT_EQ(maps.Imag, (std::vector<int32_t>{1, 3, 9, -1}));
 }
 
+TEST(Fourier, MapsTakeTheFirstSingleTermWatchOfAName) {
+  TWatchList dc, ac;
+  auto add = [](TWatchList& list, const char* name, auto... terms) {
+    TWatch w(name);
+    (w.Terms.push_back(std::make_unique<decltype(terms)>(terms)), ...);
+    list.push_back(std::move(w));
+  };
+  add(dc, "s:I", TCurrentWatch(0, -1, 1), TCurrentWatch(1, -1, -1));  // two terms: passed over
+  add(dc, "s:I", TCurrentWatch(1, -1, 1));
+  add(dc, "s:I", TCurrentWatch(2, -1, 1));                            // a later one is not used
+  add(dc, "k:V", TConstantWatch(5));                                   // the first one decides: none
+  add(dc, "k:V", TCurrentWatch(3, -1, 1));
+  add(ac, "s:I", TCurrentWatch(4, 5, 1));
+  add(ac, "k:V", TCurrentWatch(6, 7, 1));
+
+  TFourierMaps maps = BuildFourierMaps(dc, ac, 4);
+  EXPECT_EQ(maps.Real, (std::vector<int32_t>{-1, 4, -1, -1}));
+  EXPECT_EQ(maps.Imag, (std::vector<int32_t>{-1, 5, -1, -1}));
+}
+
 TEST(Fourier, TaskStepsTransformOneUnknownEach) {
   // Two DC unknowns; in the complex system unknown 0 sits at 0/1 and unknown 1 at 2/3.
   // A transient's first sample is extrapolated from its second and third
