@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/engine_hooks.h"
+#include "engine/results_file.h"
 #include "ntl/class_loader.h"
 #include "ntl/code_div.h"
 #include "ntl/library_list.h"
@@ -266,6 +267,37 @@ TEST(Desktop, WatchWindowNeedsResults) {
   for (const auto& e : program.ui.entries)
     if (e.type == TRecordingUserInterface::Entry::Status) statuses.push_back(e.text);
   EXPECT_EQ(statuses, std::vector<std::string>{Msg(kMsgLoadingWindows)}) << "no results to load";
+}
+
+TEST(Desktop, ResultsReopenWithTheirWindows) {
+  TScratch dir;
+  std::string project = dir.Write("p.ntl", kCircuitSyntax);
+  ASSERT_TRUE(engine::SaveResults(dir.Path("p.sdt"), engine::TDataBufferList{}, engine::TWatchList{},
+                                  engine::TWatchList{}, {"123"}));
+  TProjectSettings settings;
+  settings.EditMode = TEditMode::Text;
+  settings.DCWatchVisible = true;
+  settings.DCWatchWnd = {1, 2, 300, 400};
+  settings.ResultWindows.emplace_back().AnType = 2;
+  ASSERT_FALSE(SaveProjectSettings(SettingsFileOf(project), settings));
+  TProgram program;
+  {
+    auto d = program.Open(project);
+    ASSERT_TRUE(d->Run.Circuit);
+    EXPECT_EQ(d->WatchWindow, (TRect{1, 2, 300, 400}));
+    ASSERT_EQ(d->Run.PlotWindows.size(), 1u);
+    EXPECT_EQ(program.views.Calls, (std::vector<std::string>{"text", "watch", "graphs"}));
+    TDesktopCaptions captions = d->Captions();
+    EXPECT_EQ(captions.WatchWindow, "p.sdt - DC");
+    EXPECT_EQ(captions.GraphWindows, std::vector<std::string>{"p.sdt - DC (stanów nieustalonych)"});
+    d->WatchWindow = TRect{5, 6, 70, 80};  // the user moved it
+  }
+  auto saved = LoadProjectSettings(SettingsFileOf(project));
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(saved->DCWatchVisible);
+  EXPECT_EQ(saved->DCWatchWnd, (TRect{5, 6, 70, 80}));
+  ASSERT_EQ(saved->ResultWindows.size(), 1u);
+  EXPECT_EQ(saved->ResultWindows[0].AnType, 2);
 }
 
 TEST(Desktop, GraphWindowCaptionsAndWatchedVariables) {
