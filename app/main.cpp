@@ -1,26 +1,41 @@
 // Nodra: the desktop program. Chooses the interface language, creates the
-// main window and opens the project named on the command line.
+// main window and the start-up window, then reads the settings and opens the
+// project named on the command line once the window is up.
 #include <QApplication>
 #include <QLocale>
 #include <string>
 #include <vector>
 
+#include "app/app_icon.h"
+#include "app/language_module.h"
 #include "app/main_form.h"
 #include "app/start_language.h"
+#include "app/startup_driver.h"
+#include "app/startup_form.h"
 #include "ntl/library_list.h"
 #include "ntl/messages.h"
 
 int main(int argc, char** argv) {
+  using namespace nodra::app;
   QApplication application(argc, argv);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  // The English texts are part of the message table, so they always exist.
-  nodra::SetLanguage(nodra::app::ChooseStartLanguage(QLocale::system().name().toStdString(), args, true));
+  // English comes from the English module beside the program; when it cannot
+  // be loaded the built-in Polish texts stay.
+  if (ChooseStartLanguage(QLocale::system().name().toStdString(), args, true) == nodra::TLanguage::English)
+    ReInit(QCoreApplication::applicationFilePath());
   QApplication::setApplicationName(QStringLiteral("Nodra 2.2"));
+  QApplication::setWindowIcon(NodraIcon());
 
-  nodra::app::TMainForm form(nullptr, nodra::ntl::ProgramFolder());
+  TMainForm form(nullptr, nodra::ntl::ProgramFolder());
   form.showMaximized();
-  const std::string project = nodra::app::ProjectArgument(args);
-  if (!project.empty()) form.OpenTextFile(QString::fromLocal8Bit(project.c_str()));
+  TStartupForm startup;
+  startup.show();
+  startup.repaint();
+  const std::string project = ProjectArgument(args);
+  TStartupDriver driver(startup, [&] {
+    if (!project.empty()) form.OpenTextFile(QString::fromLocal8Bit(project.c_str()));
+  });
+  driver.Start();
   return application.exec();
 }

@@ -15,7 +15,9 @@
 #include "app/app_messages.h"
 #include "app/library_commands.h"
 #include "app/display_refresh.h"
+#include "app/main_settings.h"
 #include "app/mdi_child_text.h"
+#include "app/nodra_application.h"
 #include "app/project_check.h"
 #include "app/qt_user_interface.h"
 #include "app/status_line.h"
@@ -74,6 +76,7 @@ TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* par
   ui_ = ui ? ui : ownUi_.get();
   BuildMenus();
   libraryCommands_ = std::make_unique<TLibraryCommands>(*this, *ui_, programFolder_);
+  settings_ = std::make_unique<TMainSettings>(*this, *ui_, programFolder_);
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
   UpdateMenuItems();
 }
@@ -96,18 +99,20 @@ void TMainForm::BuildMenus() {
     action->setCheckable(def.Checkable);
     action->setShortcut(QKeySequence(QString::fromLatin1(def.Shortcut), QKeySequence::PortableText));
     const TCmd cmd = def.Cmd;
-    connect(action, &QAction::triggered, this, [this, cmd] { Run(cmd); });
+    connect(action, &QAction::triggered, this, [this, cmd] { Guarded([&] { Run(cmd); }); });
     actions_[cmd] = action;
   }
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   // Every project window asks its own save question; one refusal keeps all.
+  const QStringList openFiles = settings_->OpenProjectFiles();
   mdi_->closeAllSubWindows();
   if (!mdi_->subWindowList().isEmpty()) {
     event->ignore();
     return;
   }
+  settings_->Close(openFiles);
   QMainWindow::closeEvent(event);
 }
 
@@ -154,6 +159,10 @@ void TMainForm::UpdateMenuItems() {
 }
 
 void TMainForm::Run(TCmd cmd) {
+  if (settings_->Run(cmd)) {
+    UpdateMenuItems();
+    return;
+  }
   if (libraryCommands_->Run(cmd)) {
     UpdateMenuItems();
     return;
@@ -286,7 +295,7 @@ bool TMainForm::CheckProject() {
   const QByteArray bytes = text->Text();
   TCheckSession session;
   CheckProjectText(text->FileName().toStdString(), std::string_view(bytes.constData(), bytes.size()),
-                   programFolder_, folder.toStdString(), *ui_, session);
+                   programFolder_, folder.toStdString(), *ui_, settings_->Settings().Simulation, session);
   if (session.Run.Stage == engine::TRunStage::CompileError) {
     ntl::TErrorInfo error = session.Run.Error;
     if (error.FileName.empty()) error.FileName = text->FileName().toStdString();

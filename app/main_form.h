@@ -23,6 +23,7 @@ namespace nodra::app {
 
 class TMDIChildText;
 class TLibraryCommands;
+class TMainSettings;
 class TStatusLine;
 class TDisplayRefresh;
 class TQtUserInterface;
@@ -43,6 +44,8 @@ class TMainForm : public QMainWindow {
   TDisplayRefresh& DisplayRefresh() { return *display_; }
   QMdiArea& MdiArea() { return *mdi_; }
   TMDIChildText* ActiveText() const;
+  // Program settings, toolbars and the settings dialogs.
+  TMainSettings& Settings() { return *settings_; }
   // The program's libraries and the library and colour table dialogs.
   TLibraryCommands& LibraryCommands() { return *libraryCommands_; }
 
@@ -83,6 +86,7 @@ class TMainForm : public QMainWindow {
   IUserInterface* ui_;
   std::string programFolder_;
   std::map<TCmd, QAction*> actions_;
+  std::unique_ptr<TMainSettings> settings_;
   std::unique_ptr<TLibraryCommands> libraryCommands_;
 };
 

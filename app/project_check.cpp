@@ -8,7 +8,8 @@
 namespace nodra::app {
 
 void CheckProjectText(const std::string& projectFile, std::string_view text, const std::string& programFolder,
-                      const std::string& currentFolder, IUserInterface& ui, TCheckSession& s) {
+                      const std::string& currentFolder, IUserInterface& ui, const engine::TConfiguration& config,
+                      TCheckSession& s) {
   ntl::TKnownLibraryList& known = ntl::KnownLibraries();
   ntl::RegisterStandardLibrary(known, ui, programFolder, currentFolder);
   for (const auto& entry : known.Entries) {
@@ -32,7 +33,7 @@ void CheckProjectText(const std::string& projectFile, std::string_view text, con
   }
   auto circuit = std::make_unique<engine::TCircuit>(std::move(root));
   circuit->ResultsFileName = engine::ResultsFileNameOf(projectFile);
-  s.Run = engine::PrepareCircuit(std::move(circuit), engine::TConfiguration(), ui, engine::TRunDepth::TestSolve);
+  s.Run = engine::PrepareCircuit(std::move(circuit), config, ui, engine::TRunDepth::TestSolve);
 }
 
 }  // namespace nodra::app

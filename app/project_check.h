@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/configuration.h"
 #include "engine/engine_hooks.h"
 #include "engine/run_pipeline.h"
 #include "modelapi/dll.h"
@@ -27,8 +28,10 @@ struct TCheckSession {
 
 // programFolder: where the standard library and model libraries are looked
 // for; currentFolder: the project's folder. Messages of the engine go to ui;
-// a compile error is left in session.Run.Error for the caller to show.
+// a compile error is left in session.Run.Error for the caller to show. The
+// circuit is solved with the simulation settings of config.
 void CheckProjectText(const std::string& projectFile, std::string_view text, const std::string& programFolder,
-                      const std::string& currentFolder, IUserInterface& ui, TCheckSession& session);
+                      const std::string& currentFolder, IUserInterface& ui, const engine::TConfiguration& config,
+                      TCheckSession& session);
 
 }  // namespace nodra::app

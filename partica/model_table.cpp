@@ -67,6 +67,8 @@ char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - '
 
 }  // namespace
 
+std::span<const TModelEntry> ModelTable() { return kModels; }
+
 bool SameModelName(const char* a, const char* b) {
   if (!a || !b) return false;
   for (; *a && *b; ++a, ++b) {
