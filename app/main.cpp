@@ -3,12 +3,16 @@
 // project named on the command line once the window is up.
 #include <QApplication>
 #include <QLocale>
+#include <QSettings>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app_icon.h"
 #include "app/language_module.h"
 #include "app/main_form.h"
+#include "app/main_settings.h"
+#include "app/nodra_application.h"
 #include "app/start_language.h"
 #include "app/startup_driver.h"
 #include "app/startup_form.h"
@@ -17,7 +21,7 @@
 
 int main(int argc, char** argv) {
   using namespace nodra::app;
-  QApplication application(argc, argv);
+  TNodraApplication application(argc, argv);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   // English comes from the English module beside the program; when it cannot
@@ -35,6 +39,7 @@ int main(int argc, char** argv) {
   const std::string project = ProjectArgument(args);
   TStartupDriver driver(startup, [&] {
     if (!project.empty()) form.OpenTextFile(QString::fromLocal8Bit(project.c_str()));
+    form.Settings().Start(std::make_unique<QSettings>(QStringLiteral("Nodra"), QStringLiteral("Nodra")), !project.empty());
   });
   driver.Start();
   return application.exec();

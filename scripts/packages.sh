@@ -1,6 +1,6 @@
 # Sourced by the scripts: installs the Debian packages the build needs,
 # skipping apt entirely when everything is already there.
-NODRA_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev ngspice qt6-base-dev qt6-tools-dev qt6-l10n-tools libqscintilla2-qt6-dev)
+NODRA_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev ngspice qt6-base-dev qt6-tools-dev qt6-l10n-tools libqscintilla2-qt6-dev fonts-liberation)
 
 nodra_install_packages() {
   local missing=()
