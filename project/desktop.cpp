@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/result_adapters.h"
 #include "ntl/atomic_file.h"
 #include "ntl/messages.h"
 #include "ntl/same_text.h"
@@ -319,6 +320,19 @@ void TDesktop::THost::RefreshResults() {
   if (!d_.context_.Views) return;
   d_.context_.Views->RefreshGraphWindows(d_);
   d_.context_.Views->RefreshWatchWindow(d_);
+}
+
+std::optional<Extended> TDesktop::THost::ResultValue(const std::string& variable) {
+  engine::TCircuit* circuit = d_.Run.Circuit.get();
+  if (!circuit || !circuit->Buffers) return std::nullopt;
+  // The first result set: the operating point of the last run.
+  for (const auto& buffer : *circuit->Buffers) {
+    if (buffer->Kind != engine::kKindDC || buffer->Count() == 0) continue;
+    engine::TFormulaColumn column = engine::EvaluateFormula(variable, *buffer, circuit->DCWatches);
+    if (column.ErrorCode != 0 || column.Values.empty() || !column.Valid[0]) return std::nullopt;
+    return column.Values[0];
+  }
+  return std::nullopt;
 }
 
 void TDesktop::THost::ModelValueChanged(bool connectionsToo) {

@@ -135,6 +135,9 @@ class TDesktop {
   ntl::TErrorInfo GeneratedLines(ntl::TStringList& lines, bool compress);
   // Connection analysis when connections changed (graphics mode only).
   void RegenerateNetlist();
+  // Compiles what the project shows (the text, or the netlist the drawing
+  // gives) into Run's circuit; true when a usable circuit is in place.
+  bool Recompile(TRecompileSender sender, bool forced);
 
   TDesktopCaptions Captions() const;
   void UpdateCaptions();
@@ -196,6 +199,7 @@ class TDesktop {
     void AddWatch(const std::string& name) override { d_.AddWatchVariable(name); }
     void RemoveWatch(const std::string& name) override { d_.RemoveWatchVariable(name); }
     void RefreshResults() override;
+    std::optional<Extended> ResultValue(const std::string& variable) override;
     void RenameElement(const std::string& fullName, const std::string& newName) override {
       d_.RenameElement(fullName, newName);
     }

@@ -180,6 +180,26 @@ void TDesktop::RegenerateNetlist() {
   ConnectionsChanged = c.ConnectionsChanged;
 }
 
+bool TDesktop::Recompile(TRecompileSender sender, bool forced) {
+  TRecompileRequest request;
+  request.ProjectFile = ProjectFile;
+  request.SchematicMode = EditMode == kModeGraphics;
+  request.Modified = &Modified;
+  request.NetlistStale = &NetlistStale;
+  request.Forced = forced;
+  request.Sender = sender;
+  if (EditMode == kModeGraphics) {
+    ntl::TStringList lines;
+    if (GeneratedLines(lines, false).Failed()) return false;
+    // CR LF: a line comment of NTL ends only at a carriage return.
+    for (const auto& l : lines) request.ProjectText += l + "\r\n";
+  } else {
+    if (context_.Views) context_.Views->StoreStates(*this);
+    request.ProjectText = Text;
+  }
+  return RecompileCircuit(Run, request, *context_.Ui);
+}
+
 ntl::TErrorInfo TDesktop::GeneratedLines(ntl::TStringList& lines, bool compress) {
   ntl::TErrorInfo error;
   if (!NetlistCircuit) {

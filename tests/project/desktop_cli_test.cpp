@@ -1,6 +1,7 @@
-// nodra-cli on a project drawn as a schematic: it simulates the netlist the
-// drawing gives, not the model Main written in the file; a drawing that
-// cannot be built falls back to the text with its error.
+// Drawn projects over the real model library: nodra-cli simulates the
+// netlist the drawing gives, not the model Main written in the file (a
+// drawing that cannot be built falls back to the text with its error); the
+// desktop compiles the same netlist and its drawing reads the operating point.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,6 +15,9 @@
 
 #include "cli/commands.h"
 #include "ntl/messages.h"
+#include "ntl/user_interface.h"
+#include "project/desktop.h"
+#include "schematic/graphic_factory.h"
 
 namespace nodra::project {
 namespace {
@@ -100,6 +104,35 @@ TEST(DesktopCli, DrawnProjectsSimulateTheirDrawing) {
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
+}
+
+
+TEST(DesktopWithModels, DrawingReadsTheOperatingPoint) {
+  if (!fs::exists(fs::path(NODRA_BIN_DIR) / "Partica.so")) GTEST_SKIP() << "the model library is not built";
+  static std::atomic<int> counter{0};
+  fs::path dir = fs::temp_directory_path() /
+                 ("nodra_desktop_models_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  fs::create_directories(dir);
+  std::string project = (dir / "p.ntl").string();
+  std::ofstream(project, std::ios::binary) << Project("");
+  std::ofstream(dir / "p.ini", std::ios::binary) << "[Global]\r\nEditMode=Graphics\r\n";
+  {
+    TRecordingUserInterface ui;
+    TDesktop d(TDesktopContext{&ui, nullptr, nullptr, nullptr});
+    d.Run.LoadModelLibraries(ui, NODRA_BIN_DIR, dir.string());
+    schematic::InstallGraphicHooks(*d.Run.Hooks);
+    d.Open(project, SettingsFileOf(project));
+    ASSERT_EQ(d.EditMode, kModeGraphics);
+    EXPECT_FALSE(d.Drawing.Desktop->ResultValue("Net3:V")) << "no results yet";
+    ASSERT_TRUE(d.Recompile(TRecompileSender::None, false));
+    std::optional<Extended> mid = d.Drawing.Desktop->ResultValue("Net3:V");
+    ASSERT_TRUE(mid);
+    EXPECT_NEAR(static_cast<double>(*mid), -7.5, 1e-9);
+    EXPECT_FALSE(d.Drawing.Desktop->ResultValue("Nosuch:V"));
+    d.Discarding = true;
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace
