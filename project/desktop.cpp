@@ -77,6 +77,13 @@ TDesktop::TDesktop(const TDesktopContext& context, const std::string& settingsFi
     : SettingsFile(settingsFile), UndoBuffer(Drawing, &host_), WireManager(Drawing), context_(context) {
   Drawing.Desktop = &host_;
   Drawing.SetUndoSink(&UndoBuffer);
+  // A compile error is shown in the text: a schematic is switched to text mode for it.
+  Run.Observer.CompileError = [this](const ntl::TErrorInfo& error, const ntl::TPropertyList&) {
+    if (EditMode == kModeGraphics) SwitchToText();
+    LastError = error;
+    ShowError(error);
+  };
+  Run.Observer.ResultsChanged = [this] { host_.RefreshResults(); };
   if (context_.List) context_.List->Add(this);
 }
 

@@ -189,8 +189,9 @@ bool TDesktop::Recompile(TRecompileSender sender, bool forced) {
   request.Forced = forced;
   request.Sender = sender;
   if (EditMode == kModeGraphics) {
+    // Generated as it will be saved, so that an error's place is the same in the saved text.
     ntl::TStringList lines;
-    if (GeneratedLines(lines, false).Failed()) return false;
+    if (GeneratedLines(lines, ClassDefCompressed).Failed() && GeneratedLines(lines, false).Failed()) return false;
     // CR LF: a line comment of NTL ends only at a carriage return.
     for (const auto& l : lines) request.ProjectText += l + "\r\n";
   } else {

@@ -538,6 +538,26 @@ TEST(Desktop, SavedWithOrWithoutLibraryCopies) {
   }
 }
 
+TEST(Desktop, CompileErrorOfASchematicIsShownInTheText) {
+  TScratch dir;
+  std::string project = dir.Write("p.ntl", kSchematic);
+  dir.Write("p.ini", GraphicsIni());
+  TProgram program;
+  auto d = program.Open(project);
+  ASSERT_EQ(d->EditMode, kModeGraphics);
+  ntl::TErrorInfo error;
+  error.Code = 26;
+  error.Token = "X";
+  error.FileName = project;
+  ntl::TPropertyList root;
+  d->Run.Observer.CompileError(error, root);
+  EXPECT_EQ(d->EditMode, kModeText);
+  EXPECT_EQ(d->Text, ReadFile(project)) << "the generated text the error refers to";
+  EXPECT_EQ(d->LastError.Code, 26);
+  EXPECT_EQ(program.views.Calls.back(), "error 26");
+  EXPECT_EQ(program.Messages().back(), ErrorMessage(26, "X"));
+}
+
 TEST(Desktop, ChangeClassKeepsSharedValues) {
   TScratch dir;
   std::string project = dir.Write(
