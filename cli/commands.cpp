@@ -6,6 +6,7 @@
 #include "cli/cli_messages.h"
 #include "cli/language.h"
 #include "cli/run_messages.h"
+#include "cli/svg_messages.h"
 #include "ntl/messages.h"
 #include "ntl/same_text.h"
 
@@ -38,6 +39,7 @@ const std::vector<TCommand>& Commands() {
       {"acparam", "PROJECT.ntl PARAM FREQUENCY START STOP SAMPLES [OPTIONS]", kMsgAcParamSummary, AcParamCommand},
       {"fourier", "PROJECT.ntl TSTOP TSAMPLES FROM TO POINTS [OPTIONS]", kMsgFourierSummary, FourierCommand},
       {"run", "PROJECT.ntl [-o DIR] [--quiet]", kMsgRunSummary, RunCommand},
+      {"svg", "PROJECT.ntl [-o FILE.svg]", kMsgSvgSummary, SvgCommand},
   };
   return commands;
 }

@@ -59,5 +59,6 @@ int AcCommand(TCliContext& context);
 int AcParamCommand(TCliContext& context);
 int FourierCommand(TCliContext& context);
 int RunCommand(TCliContext& context);
+int SvgCommand(TCliContext& context);
 
 }  // namespace nodra::cli
