@@ -8,10 +8,14 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QSettings>
+#include <QLineEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <fstream>
 
 #include "app/main_form.h"
+#include "app/algorithm_setup.h"
+#include "app/graph_setup.h"
 #include "app/kwo_nodra2_syn.h"
 #include "app/main_toolbars.h"
 #include "app/mdi_child_text.h"
@@ -238,6 +242,39 @@ TEST_F(MainSettingsTest, ToolbarPlacesAndVisibilitySurviveARestart) {
   EXPECT_TRUE(bars.Bar(TToolbar::Digital)->isHidden());
   EXPECT_FALSE(form.Action(TCmd::ViewToolbarDigital)->isChecked());
   EXPECT_TRUE(form.Action(TCmd::ViewToolbarMain)->isChecked());
+}
+
+// The Options commands open their dialogs; OK puts the values into the
+// settings, a refused value leaves them as they were.
+TEST_F(MainSettingsTest, OptionsCommandsChangeTheSettingsOnOk) {
+  TRecordingUserInterface ui(TAnswer::Yes);
+  TMainForm form(&ui, NODRA_BIN_DIR);
+  form.Settings().Start(Store(), false);
+  ASSERT_TRUE(form.Action(TCmd::OptionsGraphs)->isEnabled());
+  QTimer::singleShot(0, &form, [&] {
+    TGraphSetup& dialog = form.Settings().GraphDialog();
+    dialog.XField()->setText(QStringLiteral("60"));
+    dialog.YField()->setText(QStringLiteral("20"));
+    dialog.accept();
+  });
+  form.Action(TCmd::OptionsGraphs)->trigger();
+  EXPECT_EQ(form.Settings().Settings().XDivWidth, 60);
+  EXPECT_EQ(form.Settings().Settings().YDivWidth, 20);
+
+  QTimer::singleShot(0, &form, [&] {
+    TAlgorithmSetup& dialog = form.Settings().AlgorithmDialog();
+    dialog.Field("ITL2")->setText(QStringLiteral("0"));
+    dialog.accept();  // refused: the dialog stays
+    dialog.Field("ITL2")->setText(QStringLiteral("99"));
+    dialog.accept();
+  });
+  form.Action(TCmd::OptionsAlgorithm)->trigger();
+  EXPECT_EQ(Count(ui, Entry::Message, Msg(engine::kMsgSettingsInvalid)), 1);
+  EXPECT_EQ(form.Settings().Settings().Simulation.ITL2, 99);
+
+  QTimer::singleShot(0, &form, [&] { form.Settings().GraphDialog().reject(); });
+  form.Action(TCmd::OptionsGraphs)->trigger();
+  EXPECT_EQ(form.Settings().Settings().XDivWidth, 60);
 }
 
 }  // namespace
