@@ -20,8 +20,8 @@ QString M(int id) { return QString::fromStdString(Msg(id)); }
 
 constexpr int kRowHeight = 16;
 
-// One row: the index, then a swatch of its colour outlined in black (white
-// on the selected row).
+// One row: the index at the left, a swatch of its colour at the right,
+// outlined in black (white on the selected row).
 class TColorRowDelegate : public QStyledItemDelegate {
  public:
   TColorRowDelegate(const results::TColorTable& table, QObject* parent)
@@ -34,7 +34,7 @@ class TColorRowDelegate : public QStyledItemDelegate {
     p->fillRect(r, selected ? option.palette.highlight() : QBrush(Qt::white));
     p->setPen(selected ? option.palette.highlightedText().color() : QColor(Qt::black));
     p->drawText(r.adjusted(2, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, QString::number(index.row()));
-    const QRect swatch(QPoint(r.left() + 30, r.top() + 2), QPoint(r.right() - 4, r.bottom() - 2));
+    const QRect swatch(QPoint(r.right() - 30, r.top() + 2), QPoint(r.right() - 4, r.bottom() - 2));
     p->setPen(selected ? Qt::white : Qt::black);
     p->setBrush(ToQColor(table_.ColorOf(index.row())));
     p->drawRect(swatch);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
@@ -47,6 +48,20 @@ TEST_F(ColorTableDialogTest, ControlsAndRows) {
   EXPECT_EQ(Dialog().btnInvert->text(), QString::fromUtf8("&Odwróć"));
   EXPECT_EQ(Dialog().btnModify->text(), "&Modyfikuj...");
   EXPECT_EQ(Dialog().lbColors->visualItemRect(Dialog().lbColors->item(0)).height(), 16);
+}
+
+TEST_F(ColorTableDialogTest, RowShowsItsColourAtTheRightOnWhite) {
+  table_.Colors[1] = 0x00FF00;  // green
+  Dialog().resize(300, 400);
+  Dialog().show();
+  const QImage image = Dialog().lbColors->viewport()->grab().toImage();
+  const QRect row = Dialog().lbColors->visualItemRect(Dialog().lbColors->item(1));
+  const int y = row.center().y();
+  EXPECT_EQ(QColor(image.pixel(row.right() - 15, y)), QColor(0, 255, 0));
+  EXPECT_EQ(QColor(image.pixel(row.right() - 30, y)), QColor(Qt::black));  // outline
+  EXPECT_EQ(QColor(image.pixel(row.right() - 2, y)), QColor(Qt::white));
+  EXPECT_EQ(QColor(image.pixel(row.right() - 40, y)), QColor(Qt::white));
+  Dialog().reject();
 }
 
 TEST_F(ColorTableDialogTest, ModifyChangesTheSelectedEntryAtOnce) {
