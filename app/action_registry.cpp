@@ -24,8 +24,8 @@ const TActionDef kActions[] = {
     {TCmd::FilePrintNetlist, M::File, 70020, "", R::TextWindow},
     {TCmd::FileExit, M::File, 70021, "", R::Always, true},
 
-    {TCmd::EditGraphicMode, M::Edit, 70030, "", R::NotYet, false, true},
-    {TCmd::EditTextMode, M::Edit, 70031, "", R::NotYet, false, true},
+    {TCmd::EditGraphicMode, M::Edit, 70030, "", R::Project, false, true},
+    {TCmd::EditTextMode, M::Edit, 70031, "", R::Project, false, true},
     {TCmd::EditUndo, M::Edit, 70032, "Ctrl+Z", R::TextUndo, true},
     {TCmd::EditRedo, M::Edit, 70033, "Ctrl+Shift+Z", R::TextRedo},
     {TCmd::EditCut, M::Edit, 70034, "Ctrl+X", R::TextSelection, true},
@@ -51,12 +51,12 @@ const TActionDef kActions[] = {
     {TCmd::ViewToolbarAnalog, M::View, 70064, "", R::Always, false, true, true},
     {TCmd::ViewToolbarDigital, M::View, 70065, "", R::Always, false, true, true},
     {TCmd::ViewToolbarCoordinates, M::View, 70066, "", R::Always, false, true, true},
-    {TCmd::ViewElementNames, M::View, 70067, "", R::NotYet, true, true},
-    {TCmd::ViewElementValues, M::View, 70068, "", R::NotYet, false, true},
-    {TCmd::ViewModelNames, M::View, 70069, "", R::NotYet, false, true},
-    {TCmd::ViewPins, M::View, 70070, "", R::NotYet, false, true},
-    {TCmd::ViewVoltages, M::View, 70071, "", R::NotYet, false, true},
-    {TCmd::ViewCurrents, M::View, 70072, "", R::NotYet, false, true},
+    {TCmd::ViewElementNames, M::View, 70067, "", R::Graphics, true, true},
+    {TCmd::ViewElementValues, M::View, 70068, "", R::Graphics, false, true},
+    {TCmd::ViewModelNames, M::View, 70069, "", R::Graphics, false, true},
+    {TCmd::ViewPins, M::View, 70070, "", R::Graphics, false, true},
+    {TCmd::ViewVoltages, M::View, 70071, "", R::Graphics, false, true},
+    {TCmd::ViewCurrents, M::View, 70072, "", R::Graphics, false, true},
 
     {TCmd::AnalysisRun, M::Analysis, 70080, "F9", R::NotYet},
     {TCmd::AnalysisCheck, M::Analysis, 70081, "Alt+F9", R::Desktop},
@@ -104,6 +104,8 @@ bool IsEnabled(TEnableRule rule, const TWindowState& s) {
     case R::TextRedo: return s.Text && s.CanRedo;
     case R::TextPaste: return s.Text && s.CanPaste;
     case R::TextFindNext: return s.Text && s.SearchText;
+    case R::Project: return s.Project;
+    case R::Graphics: return s.Graphics;
     case R::NotYet: return false;
   }
   return false;

@@ -40,6 +40,8 @@ enum class TEnableRule {
   TextRedo,      // the text editor can redo
   TextPaste,     // the text editor can paste
   TextFindNext,  // a text window with a remembered search text
+  Project,       // a window of a project opened through its desktop
+  Graphics,      // a window of a project in graphics mode
   NotYet,        // the command is not built yet: always disabled
 };
 
@@ -66,6 +68,8 @@ struct TWindowState {
   bool CanRedo = false;
   bool CanPaste = false;
   bool SearchText = false;
+  bool Project = false;
+  bool Graphics = false;
 };
 
 bool IsEnabled(TEnableRule rule, const TWindowState& state);

@@ -15,16 +15,23 @@
 #include "app/app_messages.h"
 #include "app/library_commands.h"
 #include "app/display_refresh.h"
+#include "app/desktop_windows.h"
+#include "app/mdi_child_schematic.h"
 #include "app/main_settings.h"
 #include "app/mdi_child_text.h"
 #include "app/nodra_application.h"
 #include "app/project_check.h"
 #include "app/qt_user_interface.h"
+#include "app/schematic_messages.h"
+#include "app/schematic_view.h"
 #include "app/status_line.h"
 #include "ntl/atomic_file.h"
 #include "ntl/loader_messages.h"
 #include "ntl/messages.h"
 #include "ntl/writer.h"
+#include "project/desktop.h"
+#include "project/project_settings.h"
+#include "schematic/graphic_factory.h"
 
 namespace nodra::app {
 
@@ -66,12 +73,22 @@ bool SameFile(const QString& a, const QString& b) {
 
 }  // namespace
 
+
+// A project opened through its desktop. The windows go last: the desktop
+// closes them on its way out.
+struct TMainForm::TOpenProject {
+  std::unique_ptr<TDesktopWindows> Windows;
+  std::unique_ptr<project::TDesktop> Desktop;
+};
+
 TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* parent)
     : QMainWindow(parent), mdi_(new QMdiArea(this)), programFolder_(std::move(programFolder)) {
   setCentralWidget(mdi_);
   status_ = std::make_unique<TStatusLine>(*statusBar());
   display_ = std::make_unique<TDisplayRefresh>(*status_, this);
   display_->Start();
+  schematicSettings_ = std::make_unique<TSchematicSettings>();
+  desktops_ = std::make_unique<project::TDesktopList>();
   ownUi_ = std::make_unique<TQtUserInterface>(this, *status_);
   ui_ = ui ? ui : ownUi_.get();
   BuildMenus();
@@ -105,6 +122,10 @@ void TMainForm::BuildMenus() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!CloseAllProjects()) {
+    event->ignore();
+    return;
+  }
   // Every project window asks its own save question; one refusal keeps all.
   const QStringList openFiles = settings_->OpenProjectFiles();
   mdi_->closeAllSubWindows();
@@ -138,6 +159,23 @@ void TMainForm::UpdateMenuItems() {
     state.CanRedo = ed->isRedoAvailable();
     state.CanPaste = ed->SendScintilla(QsciScintilla::SCI_CANPASTE) != 0;
   }
+  if (TOpenProject* p = ProjectOf(mdi_->activeSubWindow())) {
+    state.Desktop = state.Project = true;
+    state.Graphics = p->Desktop->EditMode == project::kModeGraphics;
+    if (state.Graphics) {
+      setWindowTitle(QStringLiteral("Nodra - [") + Q(p->Desktop->ProjectFile) + QStringLiteral("]"));
+      status_->SetHelp(M(kMsgSchematicWindowHint));
+    }
+  }
+  // Check marks mirror the mode and the display switches.
+  const schematic::TViewSwitches& sw = schematicSettings_->Switches;
+  const std::pair<TCmd, bool> marks[] = {
+      {TCmd::EditGraphicMode, state.Graphics}, {TCmd::EditTextMode, state.Project && !state.Graphics},
+      {TCmd::ViewElementNames, sw.ElementNamesVisible}, {TCmd::ViewElementValues, sw.ElementValuesVisible},
+      {TCmd::ViewModelNames, sw.ModelNamesVisible}, {TCmd::ViewPins, sw.PinsVisible},
+      {TCmd::ViewVoltages, sw.VMarkersVisible}, {TCmd::ViewCurrents, sw.IMarkersVisible}};
+  for (const auto& [cmd, on] : marks)
+    if (QAction* a = Action(cmd)) a->setChecked(on);
   const auto defs = MainActions();
   std::vector<bool> enabled;
   for (const TActionDef& def : defs) enabled.push_back(IsEnabled(def.Rule, state));
@@ -183,6 +221,14 @@ void TMainForm::Run(TCmd cmd) {
     case TCmd::EditCut: if (ed) ed->cut(); break;
     case TCmd::EditCopy: if (ed) ed->copy(); break;
     case TCmd::EditPaste: if (ed) ed->paste(); break;
+    case TCmd::EditGraphicMode: SwitchMode(true); break;
+    case TCmd::EditTextMode: SwitchMode(false); break;
+    case TCmd::ViewElementNames:
+    case TCmd::ViewElementValues:
+    case TCmd::ViewModelNames:
+    case TCmd::ViewPins:
+    case TCmd::ViewVoltages:
+    case TCmd::ViewCurrents: ToggleDisplaySwitch(cmd); break;
     case TCmd::AnalysisCheck: CheckProject(); break;
     case TCmd::WindowCascade: mdi_->cascadeSubWindows(); break;
     case TCmd::WindowTile: mdi_->tileSubWindows(); break;
@@ -336,7 +382,113 @@ void TMainForm::FileNewItemClick() {
 
 void TMainForm::FileOpenItemClick() {
   const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), DialogFilter(kMsgOpenFilter));
-  if (!name.isEmpty()) OpenTextFile(name);
+  if (!name.isEmpty()) OpenProject(name);
+}
+
+QMdiSubWindow* TMainForm::OpenProject(const QString& fileName) {
+  const QString absolute = QFileInfo(fileName).absoluteFilePath();
+  const std::string file = absolute.toStdString();
+  const std::string settingsFile = project::SettingsFileOf(file);
+  if (!QFileInfo::exists(absolute) || !QFileInfo::exists(Q(settingsFile))) return OpenTextFile(fileName);
+  for (const auto& p : projects_)
+    if (SameFile(Q(p->Desktop->ProjectFile), absolute)) {
+      QMdiSubWindow* first = p->Windows->FirstWindow();
+      if (first) mdi_->setActiveSubWindow(first);
+      return first;
+    }
+  status_->SetActivity(M(kMsgOpeningFile) + QFileInfo(absolute).fileName() + QStringLiteral("..."));
+  auto opened = std::make_unique<TOpenProject>();
+  TOpenProject* p = opened.get();
+  p->Windows = std::make_unique<TDesktopWindows>(*mdi_, *schematicSettings_);
+  p->Windows->TextWindowOpened = [this, p](TMDIChildText& w) {
+    w.CloseQuery = [this, p](TMDIChildText& t) { return CloseProjectWindow(*p, t); };
+    connect(&w, &TMDIChildText::StateChanged, this, &TMainForm::UpdateMenuItems);
+  };
+  p->Windows->SchematicWindowOpened = [this, p](TMDIChildSchematic& w) {
+    w.CloseQuery = [this, p](TMDIChildSchematic& s) { return CloseProjectWindow(*p, s); };
+  };
+  p->Windows->MenusChanged = [this] { UpdateMenuItems(); };
+  p->Desktop = std::make_unique<project::TDesktop>(
+      project::TDesktopContext{ui_, nullptr, desktops_.get(), p->Windows.get()});
+  p->Desktop->Run.LoadModelLibraries(*ui_, programFolder_, QFileInfo(absolute).absolutePath().toStdString());
+  schematic::InstallGraphicHooks(*p->Desktop->Run.Hooks);
+  projects_.push_back(std::move(opened));
+  p->Desktop->Open(file, settingsFile);
+  status_->Clear();
+  UpdateMenuItems();
+  return p->Windows->FirstWindow();
+}
+
+project::TDesktop* TMainForm::ActiveDesktop() const {
+  TOpenProject* p = ProjectOf(mdi_->activeSubWindow());
+  return p ? p->Desktop.get() : nullptr;
+}
+
+TMainForm::TOpenProject* TMainForm::ProjectOf(const QMdiSubWindow* window) const {
+  for (const auto& p : projects_)
+    if (p->Windows->Owns(window)) return p.get();
+  return nullptr;
+}
+
+bool TMainForm::CloseProjectWindow(TOpenProject& project, QMdiSubWindow& window) {
+  // Only the project's first window stands for it; the others close freely.
+  if (&window != project.Windows->FirstWindow()) return true;
+  if (!project.Desktop->AskSave()) return false;
+  // The window closes itself once this returns.
+  project.Windows->Release(&window);
+  project.Desktop->Close();
+  DropProject(project);
+  UpdateMenuItems();
+  return true;
+}
+
+void TMainForm::DropProject(TOpenProject& project) {
+  // Out of the list first: closing windows activates others, which looks the list up.
+  std::unique_ptr<TOpenProject> gone;
+  for (auto it = projects_.begin(); it != projects_.end(); ++it)
+    if (it->get() == &project) {
+      gone = std::move(*it);
+      projects_.erase(it);
+      break;
+    }
+}
+
+bool TMainForm::CloseAllProjects() {
+  while (!projects_.empty()) {
+    TOpenProject& p = *projects_.back();
+    if (!p.Desktop->AskSave()) return false;
+    p.Desktop->Close();
+    DropProject(p);
+  }
+  return true;
+}
+
+void TMainForm::SwitchMode(bool graphics) {
+  TOpenProject* p = ProjectOf(mdi_->activeSubWindow());
+  if (!p) return;
+  if (graphics)
+    p->Desktop->SwitchToGraphics();
+  else
+    p->Desktop->SwitchToText();
+  p->Desktop->UpdateCaptions();
+}
+
+void TMainForm::ToggleDisplaySwitch(TCmd cmd) {
+  schematic::TViewSwitches& s = schematicSettings_->Switches;
+  switch (cmd) {
+    case TCmd::ViewElementNames: s.ElementNamesVisible = !s.ElementNamesVisible; break;
+    case TCmd::ViewElementValues: s.ElementValuesVisible = !s.ElementValuesVisible; break;
+    case TCmd::ViewModelNames: s.ModelNamesVisible = !s.ModelNamesVisible; break;
+    case TCmd::ViewPins: s.PinsVisible = !s.PinsVisible; break;
+    case TCmd::ViewVoltages: s.VMarkersVisible = !s.VMarkersVisible; break;
+    case TCmd::ViewCurrents: s.IMarkersVisible = !s.IMarkersVisible; break;
+    default: return;
+  }
+  // Every drawing shows the program's switches; its windows repaint.
+  for (const auto& p : projects_) {
+    p->Desktop->Drawing.Switches = s;
+    for (TMDIChildSchematic* w : p->Windows->SchematicWindows()) w->View().ClearAndRedraw();
+  }
 }
 
 void TMainForm::FileSaveAsItemClick() {

@@ -8,20 +8,27 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/action_registry.h"
 #include "ntl/error_info.h"
 
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 
 namespace nodra {
 class IUserInterface;
 }
+namespace nodra::project {
+class TDesktop;
+class TDesktopList;
+}  // namespace nodra::project
 
 namespace nodra::app {
 
 class TMDIChildText;
+struct TSchematicSettings;
 class TLibraryCommands;
 class TMainSettings;
 class TStatusLine;
@@ -62,6 +69,14 @@ class TMainForm : public QMainWindow {
   // when needed) and shows the message.
   void ShowError(const ntl::TErrorInfo& error);
   void UpdateMenuItems();
+  // Opens a project through its desktop when it has a settings file (text
+  // or schematic windows as it was left), otherwise as a text window; its
+  // first window, or null when it cannot be opened.
+  QMdiSubWindow* OpenProject(const QString& fileName);
+  // The desktop of the active window, or null.
+  project::TDesktop* ActiveDesktop() const;
+  // Schematic settings the schematic windows draw with.
+  TSchematicSettings& SchematicSettings() { return *schematicSettings_; }
 
   // The name "Projekt<n>.ntl" proposed for a new project in folder.
   static QString ProposedNewName(const QString& folder);
@@ -79,6 +94,15 @@ class TMainForm : public QMainWindow {
   void FileOpenItemClick();
   void FileSaveAsItemClick();
 
+  struct TOpenProject;
+  TOpenProject* ProjectOf(const QMdiSubWindow* window) const;
+  // The project's first window closing closes the project; false keeps it.
+  bool CloseProjectWindow(TOpenProject& project, QMdiSubWindow& window);
+  bool CloseAllProjects();
+  void DropProject(TOpenProject& project);
+  void SwitchMode(bool graphics);
+  void ToggleDisplaySwitch(TCmd cmd);
+
   QMdiArea* mdi_;
   std::unique_ptr<TStatusLine> status_;
   std::unique_ptr<TDisplayRefresh> display_;
@@ -86,6 +110,9 @@ class TMainForm : public QMainWindow {
   IUserInterface* ui_;
   std::string programFolder_;
   std::map<TCmd, QAction*> actions_;
+  std::unique_ptr<TSchematicSettings> schematicSettings_;
+  std::unique_ptr<project::TDesktopList> desktops_;
+  std::vector<std::unique_ptr<TOpenProject>> projects_;
   std::unique_ptr<TMainSettings> settings_;
   std::unique_ptr<TLibraryCommands> libraryCommands_;
 };

@@ -1,0 +1,186 @@
+// A project's windows as its desktop opens them: schematic windows from the
+// stored sections with their captions and views, the sections written back,
+// and the switch between text and graphics mode and back.
+
+#include "app/desktop_windows.h"
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+#include <QMdiArea>
+#include <fstream>
+
+#include "app/main_form.h"
+#include "app/mdi_child_schematic.h"
+#include "app/mdi_child_text.h"
+#include "app/schematic_view.h"
+#include "engine/engine_hooks.h"
+#include "ntl/library_list.h"
+#include "ntl/user_interface.h"
+#include "project/project_settings.h"
+#include "schematic/graphic_factory.h"
+#include "tests/app/app_test_support.h"
+
+namespace nodra::app {
+namespace {
+
+constexpr const char* kSchematic =
+    "graphic R = Symbol { obj L1 = Line { X1 = -1; X2 = 1; }; obj A = Pin { X = -1; }; obj B = Pin { X = 1; }; };\r\n"
+    "model R = { node A, B; float R = 1k; };\r\n"
+    "graphic Main = {\r\n"
+    "  obj R1 = R { };\r\n"
+    "  obj R2 = R { ActX = 10; };\r\n"
+    "  obj W1 = Wire { X1 = 1; X2 = 9; };\r\n"
+    "};\r\n"
+    "model Main = {\r\n"
+    "  obj R1 = R { };\r\n"
+    "  obj R2 = R { };\r\n"
+    "};\r\n";
+
+struct THooks : engine::TEngineCompileHooks {
+  using engine::TEngineCompileHooks::TEngineCompileHooks;
+  ntl::TKnownLibraryList known;
+  const ntl::TKnownLibraryList& KnownLibraryList() override { return known; }
+};
+
+// The program around one project: hooks, the window area and the desktop.
+struct TProgram {
+  TRecordingUserInterface ui{TAnswer::Yes};
+  THooks hooks{{}, ui};
+  project::TDesktopList list;
+  TSchematicSettings settings;
+  QMdiArea mdi;
+  TDesktopWindows windows{mdi, settings};
+  std::unique_ptr<project::TDesktop> desktop;
+
+  TProgram() {
+    schematic::InstallGraphicHooks(hooks);
+    mdi.resize(800, 600);
+    mdi.show();
+  }
+  ~TProgram() { desktop.reset(); }
+  void Open(const std::string& file) {
+    desktop = std::make_unique<project::TDesktop>(project::TDesktopContext{&ui, &hooks, &list, &windows});
+    desktop->Open(file, project::SettingsFileOf(file));
+  }
+};
+
+void Write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+
+class DesktopWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::App(); }
+};
+
+TEST_F(DesktopWindowsTest, SchematicWindowsFromTheSectionsAndBack) {
+  test::TTempDir dir("desktop_windows");
+  const std::string file = dir.File("Filtr.ntl");
+  Write(file, kSchematic);
+  Write(project::SettingsFileOf(file),
+        "[Global]\r\nEditMode=Graphics\r\nGraphEditWindows=G0@G1\r\n"
+        "[G0]\r\nCoord=5 6 400 300\r\nXDiv=0.05\r\nYDiv=0.05\r\nXPos=5\r\nYPos=0\r\n"
+        "[G1]\r\nCoord=50 60 300 200\r\nXDiv=0.2\r\nYDiv=0.2\r\nXPos=0\r\nYPos=0\r\n");
+  {
+    TProgram p;
+    p.Open(file);
+    ASSERT_EQ(p.desktop->EditMode, project::kModeGraphics) << p.desktop->LastError.Code;
+    auto windows = p.windows.SchematicWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(p.windows.TextWindow(), nullptr);
+    EXPECT_EQ(windows[0]->windowTitle(), "Filtr.ntl (1)");
+    EXPECT_EQ(windows[1]->windowTitle(), "Filtr.ntl (2)");
+    EXPECT_EQ(windows[0]->View().View(), (TViewState{Extended(0.05), Extended(0.05), 5, 0}));
+    EXPECT_EQ(windows[1]->geometry(), QRect(50, 60, 300, 200));
+    EXPECT_EQ(windows[0]->View().Drawing(), &p.desktop->Drawing);
+    // The wire between the symbols is on the screen.
+    TSchematicView& view = windows[0]->View();
+    const QImage image = view.Image();
+    EXPECT_EQ(image.pixel(view.ScreenX(5), view.ScreenY(0)) & 0xFFFFFF, 0xFFFFFFu);
+    windows[1]->View().ZoomIn();
+    ASSERT_FALSE(p.desktop->SaveSettings().has_value());
+  }
+  auto stored = project::LoadProjectSettings(project::SettingsFileOf(file));
+  ASSERT_TRUE(stored.has_value());
+  ASSERT_EQ(stored->GraphEditWindows.size(), 2u);
+  EXPECT_EQ(stored->GraphEditWindows[0].Coord, (project::TRect{5, 6, 400, 300}));
+  const TViewState zoomed = TMDIChildSchematic::ViewOf(stored->GraphEditWindows[1]);
+  EXPECT_NEAR(static_cast<double>(zoomed.XDiv), 0.2 / 1.2, 1e-12) << "the zoomed view is stored";
+}
+
+TEST_F(DesktopWindowsTest, ModeSwitchRoundTrip) {
+  test::TTempDir dir("desktop_modes");
+  const std::string file = dir.File("Dzielnik.ntl");
+  Write(file, kSchematic);
+  Write(project::SettingsFileOf(file), "[Global]\r\nEditMode=Graphics\r\n");
+  TProgram p;
+  p.Open(file);
+  ASSERT_EQ(p.windows.SchematicWindows().size(), 1u) << "one default window without sections";
+  EXPECT_EQ(p.windows.SchematicWindows()[0]->windowTitle(), "Dzielnik.ntl (1)");
+
+  p.desktop->SwitchToText();
+  EXPECT_EQ(p.desktop->EditMode, project::kModeText);
+  EXPECT_TRUE(p.windows.SchematicWindows().empty());
+  ASSERT_NE(p.windows.TextWindow(), nullptr);
+  EXPECT_EQ(p.windows.TextWindow()->windowTitle(), "Dzielnik.ntl");
+  EXPECT_TRUE(p.windows.TextWindow()->Text().contains("graphic Main")) << "the generated text shows the drawing";
+  EXPECT_EQ(p.mdi.subWindowList().size(), 1);
+
+  ASSERT_TRUE(p.desktop->SwitchToGraphics());
+  EXPECT_EQ(p.windows.TextWindow(), nullptr);
+  ASSERT_EQ(p.windows.SchematicWindows().size(), 1u);
+  EXPECT_EQ(p.mdi.subWindowList().size(), 1);
+  EXPECT_NE(p.desktop->Drawing.FindElement("W1"), nullptr);
+}
+
+TEST_F(DesktopWindowsTest, MainWindowOpensSchematicsAndSwitchesModes) {
+  test::TTempDir dir("main_form_modes");
+  const std::string file = dir.File("Uklad.ntl");
+  Write(file, kSchematic);
+  Write(project::SettingsFileOf(file), "[Global]\r\nEditMode=Graphics\r\n");
+  TRecordingUserInterface ui{TAnswer::No};
+  {
+    TMainForm form(&ui, NODRA_BIN_DIR);
+    form.resize(900, 700);
+    QMdiSubWindow* first = form.OpenProject(QString::fromStdString(file));
+    auto* schematic = qobject_cast<TMDIChildSchematic*>(first);
+    ASSERT_NE(schematic, nullptr);
+    EXPECT_EQ(schematic->windowTitle(), "Uklad.ntl (1)");
+    EXPECT_EQ(form.OpenProject(QString::fromStdString(file)), first) << "an open project comes to the front";
+    form.MdiArea().setActiveSubWindow(first);
+    form.UpdateMenuItems();
+    ASSERT_NE(form.ActiveDesktop(), nullptr);
+    EXPECT_TRUE(form.Action(TCmd::EditTextMode)->isEnabled());
+    EXPECT_TRUE(form.Action(TCmd::EditGraphicMode)->isChecked());
+    EXPECT_TRUE(form.Action(TCmd::ViewPins)->isEnabled());
+
+    // A display switch repaints without the pins.
+    TSchematicView& view = schematic->View();
+    const int px = view.ScreenX(-1) + 2, py = view.ScreenY(0) - 2;  // on R1's left pin square
+    const QRgb withPins = view.Image().pixel(px, py);
+    form.Action(TCmd::ViewPins)->trigger();
+    EXPECT_FALSE(form.SchematicSettings().Switches.PinsVisible);
+    EXPECT_NE(view.Image().pixel(px, py), withPins);
+    form.Action(TCmd::ViewPins)->trigger();
+
+    form.Action(TCmd::EditTextMode)->trigger();
+    ASSERT_NE(form.ActiveText(), nullptr);
+    EXPECT_EQ(form.MdiArea().subWindowList().size(), 1);
+    EXPECT_TRUE(form.Action(TCmd::EditTextMode)->isChecked());
+    form.MdiArea().setActiveSubWindow(form.MdiArea().subWindowList().front());
+    form.Action(TCmd::EditGraphicMode)->trigger();
+    ASSERT_EQ(form.MdiArea().subWindowList().size(), 1);
+    EXPECT_NE(qobject_cast<TMDIChildSchematic*>(form.MdiArea().subWindowList().front()), nullptr);
+
+    // Closing the project's window closes the project and stores its settings.
+    form.MdiArea().subWindowList().front()->close();
+    EXPECT_EQ(form.ActiveDesktop(), nullptr);
+  }
+  auto stored = project::LoadProjectSettings(project::SettingsFileOf(file));
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->EditMode, project::TEditMode::Graphics);
+  EXPECT_EQ(stored->GraphEditWindows.size(), 1u);
+}
+
+}  // namespace
+}  // namespace nodra::app
