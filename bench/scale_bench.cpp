@@ -1,22 +1,25 @@
 // How compilation and circuit building scale: generated flat resistor
 // networks of 1,000, 10,000 and 50,000 resistors and a netlist of 100
 // instances of a 20-resistor subcircuit, each in the class syntax and in the
-// circuit syntax. Per netlist: compile time (text to database), build time
-// (flattened circuit and fingerprint), system time (equations, structure,
-// order and one test iteration; refused past the solver's 16384 unknowns),
-// the peak of allocated memory over all three and what the circuit keeps. Then the memory of
-// stored transient points (a 100,000-point transient of a 100-node RC ladder)
-// and, as a user runs them, `nodra-cli tran` on RC ladders and a bridge
-// rectifier against ngspice (whole processes, wall time) when it is installed.
+// circuit syntax. Per netlist, in CPU time of this thread: compile (text to
+// database), build (flattened circuit and fingerprint) and system (equations,
+// structure, order and one test iteration; refused past the solver's 16384
+// unknowns); the peak of allocated memory over all three and what the
+// circuit keeps. Then the memory of stored transient points (a 100,000-point
+// transient of a 100-node RC ladder) and, as a user runs them, `nodra-cli
+// tran` on RC ladders and a bridge rectifier against ngspice (whole
+// processes, wall and CPU time) when it is installed.
 // Partica.so, StdLibrary.ntl and nodra-cli come from the program folder
 // (../bin beside this executable, or $NODRA_BIN_DIR).
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -387,10 +390,10 @@ void BM_TransientPointMemory(benchmark::State& state) {
     record.BiasPtStart = false;
     const int64_t base = gLive.load();
     gPeak.store(base);
-    const auto t0 = Clock::now();
+    const double t0 = CpuSeconds();
     TDataBuffer* b = c.FindOrCreateTask(kKindTransient, 0, RcStopTime(sections), 3.0L, false, record, -1, false);
     while (c.CurrentBuffer) c.RunSlice();
-    m.Seconds = Seconds(t0, Clock::now());
+    m.Seconds = CpuSeconds() - t0;
     m.Points = b ? b->Count() : 0;
     m.Unknowns = c.DCUnknownCount;
     m.PeakBytes = gPeak.load() - base;
@@ -408,10 +411,17 @@ BENCHMARK(BM_TransientPointMemory)->Iterations(1)->UseManualTime()->Unit(benchma
 // ---------------------------------------------------------------------------
 // nodra-cli tran as a user runs it, beside ngspice.
 
+// Wall time of a whole process and, since other work may share the machine,
+// its CPU time (user and system); negative: failed or not available.
+struct TProcessTime {
+  double Wall = -1;
+  double Cpu = -1;
+};
+
 struct TProcessRun {
   std::string Name;
-  double Seconds = -1;     // negative: failed or not available
-  double Ngspice = -1;
+  TProcessTime Ours;
+  TProcessTime Ngspice;
   std::string NgspiceReport;
 };
 
@@ -420,11 +430,23 @@ std::vector<TProcessRun>& ProcessRuns() {
   return runs;
 }
 
-double TimedCommand(const std::string& command) {
+double ChildrenCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+  return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+// needsSuccess: a failing exit code means no time.
+TProcessTime TimedCommand(const std::string& command, bool needsSuccess = true) {
+  const double cpu0 = ChildrenCpuSeconds();
   const auto t0 = Clock::now();
   const int code = std::system(command.c_str());
-  const double seconds = Seconds(t0, Clock::now());
-  return code == 0 ? seconds : -1;
+  TProcessTime t;
+  if (needsSuccess && code != 0) return t;
+  t.Wall = Seconds(t0, Clock::now());
+  t.Cpu = ChildrenCpuSeconds() - cpu0;
+  return t;
 }
 
 bool HasNgspice() {
@@ -433,20 +455,18 @@ bool HasNgspice() {
 }
 
 // The deck without its control section; returns the batch process's time.
-double NgspiceDeck(const std::string& deckText, std::string& report) {
-  if (!HasNgspice()) return -1;
+TProcessTime NgspiceDeck(const std::string& deckText, std::string& report) {
+  if (!HasNgspice()) return {};
   const fs::path deck = ScratchFolder() / "deck.cir";
   const fs::path log = ScratchFolder() / "deck.log";
   std::ofstream(deck) << deckText << ".control\nrun\nrusage traniter tranpoints\n.endc\n.end\n";
-  const auto t0 = Clock::now();
   // Its exit code is not 0 even after a good batch run: the report decides.
-  (void)std::system(("ngspice -b " + deck.string() + " >" + log.string() + " 2>&1").c_str());
-  const double seconds = Seconds(t0, Clock::now());
+  const TProcessTime time = TimedCommand("ngspice -b " + deck.string() + " >" + log.string() + " 2>&1", false);
   std::ifstream in(log);
   for (std::string line; std::getline(in, line);)
     if (line.find("Transient iterations") != std::string::npos || line.find("Transient timepoints") != std::string::npos)
       report.append(report.empty() ? "" : ", ").append(line);
-  return report.empty() ? -1 : seconds;
+  return report.empty() ? TProcessTime{} : time;
 }
 
 constexpr const char* kRectifier = R"(include StdLibrary;
@@ -465,6 +485,16 @@ node Gnd = 0, a, b, p;
 
 std::string Cli() { return ProgramFolder() + "/nodra-cli"; }
 
+void Report(benchmark::State& state, const TProcessRun& run) {
+  ProcessRuns().push_back(run);
+  if (run.Ours.Wall < 0) state.SkipWithError("nodra-cli failed");
+  state.counters["cpu_ms"] = run.Ours.Cpu * 1e3;
+  if (run.Ngspice.Wall > 0) {
+    state.counters["ngspice_ms"] = run.Ngspice.Wall * 1e3;
+    state.counters["ngspice_cpu_ms"] = run.Ngspice.Cpu * 1e3;
+  }
+}
+
 void BM_CliRcLadder(benchmark::State& state) {
   const int sections = static_cast<int>(state.range(0));
   const std::string file = WriteProject(Name("rc_cli", sections), RcLadder(sections));
@@ -472,11 +502,11 @@ void BM_CliRcLadder(benchmark::State& state) {
   char numbers[64];
   std::snprintf(numbers, sizeof numbers, " 0 %.6g 200", stop);
   const std::string out = (ScratchFolder() / "rc.txt").string();
-  TProcessRun run{Name("RC ladder ", sections), -1, -1, {}};
+  TProcessRun run{Name("RC ladder ", sections), {}, {}, {}};
   for (auto _ : state) {
-    run.Seconds = TimedCommand(Cli() + " tran " + file + numbers + " --zero-start --quiet -f n" +
-                               std::to_string(sections) + ":V -o " + out);
-    state.SetIterationTime(run.Seconds > 0 ? run.Seconds : 0);
+    run.Ours = TimedCommand(Cli() + " tran " + file + numbers + " --zero-start --quiet -f n" +
+                            std::to_string(sections) + ":V -o " + out);
+    state.SetIterationTime(std::max(run.Ours.Wall, 0.0));
   }
   std::ostringstream deck;
   deck << "* RC ladder\nV1 n0 0 DC 1\n";
@@ -486,19 +516,17 @@ void BM_CliRcLadder(benchmark::State& state) {
   }
   deck << ".options reltol=1e-3\n.tran " << stop / 200 << " " << stop << " uic\n";
   run.Ngspice = NgspiceDeck(deck.str(), run.NgspiceReport);
-  ProcessRuns().push_back(run);
-  if (run.Seconds < 0) state.SkipWithError("nodra-cli failed");
-  if (run.Ngspice > 0) state.counters["ngspice_ms"] = run.Ngspice * 1e3;
+  Report(state, run);
 }
 BENCHMARK(BM_CliRcLadder)->Arg(100)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_CliRectifier(benchmark::State& state) {
   const std::string file = WriteProject("bridge_cli", kRectifier);
   const std::string out = (ScratchFolder() / "bridge.txt").string();
-  TProcessRun run{"Bridge rectifier", -1, -1, {}};
+  TProcessRun run{"Bridge rectifier", {}, {}, {}};
   for (auto _ : state) {
-    run.Seconds = TimedCommand(Cli() + " tran " + file + " 0 0.1 1000 --quiet -f p:V -o " + out);
-    state.SetIterationTime(run.Seconds > 0 ? run.Seconds : 0);
+    run.Ours = TimedCommand(Cli() + " tran " + file + " 0 0.1 1000 --quiet -f p:V -o " + out);
+    state.SetIterationTime(std::max(run.Ours.Wall, 0.0));
   }
   run.Ngspice = NgspiceDeck(
       "* bridge rectifier\nV1 a b SIN(0 10 50)\nD1 a p dm\nD2 b p dm\nD3 0 a dm\nD4 0 b dm\n"
@@ -506,9 +534,7 @@ void BM_CliRectifier(benchmark::State& state) {
       ".model dm D(IS=1e-12 RS=10 N=1 TT=1e-10 CJO=2e-12 VJ=0.6 M=0.5 EG=1.11 XTI=3 FC=0.5 BV=100 IBV=1e-3)\n"
       ".options reltol=1e-3\n.tran 0.0001 0.1\n",
       run.NgspiceReport);
-  ProcessRuns().push_back(run);
-  if (run.Seconds < 0) state.SkipWithError("nodra-cli failed");
-  if (run.Ngspice > 0) state.counters["ngspice_ms"] = run.Ngspice * 1e3;
+  Report(state, run);
 }
 BENCHMARK(BM_CliRectifier)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -532,14 +558,15 @@ int main(int argc, char** argv) {
     }
   }
   if (const TPointMemory& m = PointMemory(); m.Points > 0)
-    std::printf("\nTransient of 100 RC sections: %d points of %d unknowns in %.2f s, %.0f bytes per stored point, "
+    std::printf("\nTransient of 100 RC sections: %d points of %d unknowns in %.2f s CPU, %.0f bytes per stored point, "
                 "peak %.1f MB\n",
                 m.Points, m.Unknowns, m.Seconds, m.BytesPerPoint, static_cast<double>(m.PeakBytes) / 1e6);
   if (!ProcessRuns().empty()) std::printf("\nnodra-cli tran (whole process):\n");
   for (const TProcessRun& r : ProcessRuns()) {
-    std::printf("  %-18s %8.3f s", r.Name.c_str(), r.Seconds);
-    if (r.Ngspice > 0)
-      std::printf("   ngspice -b %.3f s, ratio %.2f (%s)", r.Ngspice, r.Seconds / r.Ngspice, r.NgspiceReport.c_str());
+    std::printf("  %-18s %7.3f s wall, %7.3f s CPU", r.Name.c_str(), r.Ours.Wall, r.Ours.Cpu);
+    if (r.Ngspice.Wall > 0)
+      std::printf("   ngspice -b %.3f s wall, %.3f s CPU, CPU ratio %.2f (%s)", r.Ngspice.Wall, r.Ngspice.Cpu,
+                  r.Ngspice.Cpu > 0 ? r.Ours.Cpu / r.Ngspice.Cpu : 0.0, r.NgspiceReport.c_str());
     std::printf("\n");
   }
   std::error_code ec;
