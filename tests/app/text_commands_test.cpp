@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QMdiArea>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -241,6 +243,51 @@ TEST_F(TextCommandsTest, NetlistPrintsToAPdfFile) {
   in.read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
   EXPECT_GT(std::filesystem::file_size(pdf), 500u);
+}
+
+}  // namespace
+}  // namespace nodra::app
+
+namespace nodra::app {
+namespace {
+
+TEST(ShowErrorTest, ErrorInAnIncludedFileOpensItAndSelectsTheRange) {
+  test::App();
+  SetLanguage(TLanguage::Polish);
+  test::TTempDir dir("show_error");
+  const std::string project = dir.File("p.ntl");
+  const std::string library = dir.File("lib.ntl");
+  std::ofstream(project) << "include lib;\nmodel Main = { };\n";
+  std::ofstream(library) << "model X = {\n  node a\n};\n";
+  TRecordingUserInterface ui;
+  TMainForm form(&ui, NODRA_BIN_DIR);
+  ASSERT_NE(form.OpenTextFile(QString::fromStdString(project)), nullptr);
+
+  ntl::TErrorInfo error;
+  error.FileName = library;
+  error.Start = 14;
+  error.End = 20;
+  error.Code = 7;
+  form.ShowError(error);
+  TMDIChildText* shown = form.ActiveText();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(QFileInfo(shown->FileName()).fileName(), "lib.ntl");
+  EXPECT_EQ(Selected(shown->Editor()), "node a");
+  EXPECT_EQ(form.StatusLine().Activity(), QString::fromUtf8("Błąd składni. [7]"));
+  ASSERT_EQ(ui.entries.size(), 1u);
+  EXPECT_EQ(ui.entries[0].kind, TMsgKind::Error);
+  EXPECT_EQ(ui.entries[0].text, ErrorMessage(7, ""));
+
+  // The same file again: its window is reused; an empty range only places the
+  // cursor; code -1 shows no message (it was shown already).
+  const int windows = form.MdiArea().subWindowList().size();
+  error.Start = error.End = 3;
+  error.Code = -1;
+  form.ShowError(error);
+  EXPECT_EQ(form.MdiArea().subWindowList().size(), windows);
+  EXPECT_EQ(Selected(form.ActiveText()->Editor()), "");
+  EXPECT_EQ(form.ActiveText()->Editor()->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS), 3);
+  EXPECT_EQ(ui.entries.size(), 1u);
 }
 
 }  // namespace
