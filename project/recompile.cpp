@@ -109,6 +109,10 @@ bool RecompileCircuit(TProjectRun& run, const TRecompileRequest& request, IUserI
   if (previous && previous->Fingerprints.size() == 1) {
     std::optional<int64_t> stored = StoredFingerprint(previous->Fingerprints.front());
     changed = !stored || *stored != fingerprint;
+  } else if (previous && previous->Elements.empty()) {
+    // Loaded results that cannot prove whose they are would be taken over by
+    // a circuit with other unknowns.
+    changed = true;
   }
 
   // 8. Without force the user decides about a changed netlist; an unchanged

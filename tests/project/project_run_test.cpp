@@ -167,6 +167,26 @@ TEST_F(ProjectRunTest, UnchangedProjectKeepsLoadedResultsButTheOperatingPoint) {
   EXPECT_EQ(operatingPoints, 1);
 }
 
+// Results without a fingerprint cannot show that they belong to the netlist:
+// they count as changed instead of being taken over.
+TEST_F(ProjectRunTest, LoadedResultsWithoutFingerprintAreNotTakenOver) {
+  ASSERT_TRUE(Compile(kRc));
+  ASSERT_TRUE(Analyse(TAnalysisCommand::Transient, Transient(2e-4)).Started);
+  run_->Circuit->Fingerprints.clear();
+  ASSERT_TRUE(run_->Circuit->SaveResults());
+  run_ = MakeRun();
+  ASSERT_TRUE(run_->LoadResults(&ui_));
+  ASSERT_TRUE(run_->Circuit->Fingerprints.empty());
+  TRecordingUserInterface ui(TAnswer::Yes);
+  ASSERT_TRUE(Compile(kRc, false, TRecompileSender::None, &ui));
+  EXPECT_EQ(run_->LastOutcome, TRecompileOutcome::Compiled);
+  ASSERT_FALSE(ui.entries.empty());
+  bool asked = false;
+  for (const auto& e : ui.entries) asked |= e.type == TRecordingUserInterface::Entry::Question;
+  EXPECT_TRUE(asked);
+  for (const auto& b : *run_->Circuit->Buffers) EXPECT_TRUE(IsOperatingPoint(*b));  // no window kept the run
+}
+
 TEST_F(ProjectRunTest, WhatACompilationKeeps) {
   struct Case {
     const char* name;
