@@ -169,6 +169,9 @@ enum class TAnalysisCommand : uint8_t { OperatingPoint, DCSweep, Transient, Freq
 
 // The analysis kind of a command (1..4, 6; the operating point is 1).
 uint8_t KindOf(TAnalysisCommand command);
+// The command that repeats a plot window's analysis; nullopt for
+// a kind no command makes.
+std::optional<TAnalysisCommand> CommandForKind(int32_t kind);
 
 struct TAnalysisRequest {
   TAnalysisCommand Command = TAnalysisCommand::Transient;

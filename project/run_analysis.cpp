@@ -80,6 +80,23 @@ uint8_t KindOf(TAnalysisCommand command) {
   return 0;
 }
 
+std::optional<TAnalysisCommand> CommandForKind(int32_t kind) {
+  switch (kind) {
+    case engine::kKindDC:
+      return TAnalysisCommand::DCSweep;
+    case engine::kKindTransient:
+      return TAnalysisCommand::Transient;
+    case engine::kKindFrequency:
+      return TAnalysisCommand::Frequency;
+    case engine::kKindAcParametric:
+      return TAnalysisCommand::ACParametric;
+    case engine::kKindFourier:
+      return TAnalysisCommand::Fourier;
+    default:
+      return std::nullopt;
+  }
+}
+
 TAnalysisResult RunAnalysis(TProjectRun& run, const TAnalysisRequest& request, IUserInterface& ui) {
   TAnalysisResult result;
   if (!run.Circuit || run.Circuit->Elements.empty()) return result;
