@@ -58,7 +58,7 @@ bool RecompileCircuit(TProjectRun& run, const TRecompileRequest& request, IUserI
     run.Wake();
     return result;
   };
-  // 1. A worker waiting on the user keeps the circuit: nothing may change it.
+  // A worker waiting on the user keeps the circuit: nothing may change it.
   if (!run.Hold()) {
     run.LastOutcome = TRecompileOutcome::Busy;
     return finish();
@@ -66,7 +66,7 @@ bool RecompileCircuit(TProjectRun& run, const TRecompileRequest& request, IUserI
   TCircuit* previous = run.Circuit.get();
   const bool check = request.Sender == TRecompileSender::Check;
 
-  // 2. A schematic without changes has nothing new to compile.
+  // A schematic without changes has nothing new to compile.
   const bool modified = request.Modified && *request.Modified;
   const bool stale = request.NetlistStale && *request.NetlistStale;
   if (request.SchematicMode && !modified && !stale && !request.Forced) {
@@ -76,7 +76,7 @@ bool RecompileCircuit(TProjectRun& run, const TRecompileRequest& request, IUserI
     return finish();
   }
 
-  // 3.-5. Compile the text into a new root.
+  // Compile the text into a new root.
   ui.SetStatus(Msg(kMsgStatusAnalyzingFiles));
   auto root = std::make_unique<ntl::TPropertyList>();
   ntl::SetHooks(*root, run.Hooks.get());
@@ -96,14 +96,14 @@ bool RecompileCircuit(TProjectRun& run, const TRecompileRequest& request, IUserI
   fresh->SetConfiguration(run.Config);
   fresh->SetUserInterface(&run.AnalysisUi(ui));
 
-  // 6. The database; its failures are shown by the pipeline.
+  // The database; its failures are shown by the pipeline.
   ui.SetStatus(Msg(kMsgStatusBuildingDatabase));
   if (engine::BuildCircuitDatabase(*fresh, ui) != engine::TRunStage::Ready) {
     run.LastOutcome = TRecompileOutcome::BuildFailed;
     return finish();
   }
 
-  // 7. Do the previous results belong to another netlist?
+  // Do the previous results belong to another netlist?
   const int64_t fingerprint = ntl::Fingerprint(fresh->Root());
   bool changed = false;
   if (previous && previous->Fingerprints.size() == 1) {
@@ -115,7 +115,7 @@ bool RecompileCircuit(TProjectRun& run, const TRecompileRequest& request, IUserI
     changed = true;
   }
 
-  // 8. Without force the user decides about a changed netlist; an unchanged
+  // Without force the user decides about a changed netlist; an unchanged
   // compiled circuit stays as it is.
   if (!request.Forced) {
     if (changed) {
@@ -133,8 +133,8 @@ bool RecompileCircuit(TProjectRun& run, const TRecompileRequest& request, IUserI
     }
   }
 
-  // 9. Results loaded from the file still match: the new circuit takes them
-  // over (exactly when the short path of step 12 follows).
+  // Results loaded from the file still match: the new circuit takes them
+  // over (exactly when the short path below follows).
   const bool fullPath = changed || request.Forced || check || !previous;
   if (!fullPath) {
     fresh->OwnBuffers = std::move(*previous->Buffers);
@@ -145,24 +145,23 @@ bool RecompileCircuit(TProjectRun& run, const TRecompileRequest& request, IUserI
     run.Circuit = std::move(fresh);
   }
 
-  // 10.
   TCircuit& c = fullPath ? *fresh : *run.Circuit;
   c.Fingerprints = {std::to_string(fingerprint)};
 
   if (fullPath) {
-    // 11a. One Newton iteration must be possible.
+    // One Newton iteration must be possible.
     ui.SetStatus(Msg(kMsgStatusTesting));
     if (engine::TestSolveCircuit(c, ui) != engine::TRunStage::Ready) {
       run.LastOutcome = TRecompileOutcome::TestSolveFailed;
       return finish();
     }
-    // 11b. A check only reports; the project keeps its circuit.
+    // A check only reports; the project keeps its circuit.
     if (check) {
       ui.ShowMessage(Msg(ntl::kMsgCheckSuccess), TMsgKind::Info);
       run.LastOutcome = TRecompileOutcome::CheckPassed;
       return finish();
     }
-    // 11c. The new circuit replaces the previous one.
+    // The new circuit replaces the previous one.
     std::unique_ptr<TCircuit> old = std::move(run.Circuit);
     run.Circuit = std::move(fresh);
     run.AddToManager(&c, true);
@@ -199,7 +198,7 @@ bool RecompileCircuit(TProjectRun& run, const TRecompileRequest& request, IUserI
     return finish();
   }
 
-  // 12. The short path: the loaded results stay; only the operating point is new.
+  // The short path: the loaded results stay; only the operating point is new.
   ui.SetStatus(Msg(kMsgStatusNodeLists));
   c.BuildWatchLists();
   run.AddToManager(&c, true);
