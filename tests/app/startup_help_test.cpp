@@ -7,11 +7,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QXmlStreamReader>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/about_box.h"
+#include "app/app_icon.h"
 #include "app/help_window.h"
 #include "app/language_module.h"
 #include "app/main_form.h"
@@ -253,6 +255,21 @@ TEST_F(StartupHelpTest, AboutBoxShowsTheVersionInBold) {
   EXPECT_EQ(about.btnOk->text(), "&OK");
   EXPECT_TRUE(about.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(form.Action(TCmd::HelpAbout)->isEnabled());
+}
+
+TEST_F(StartupHelpTest, IconAndDesktopEntry) {
+  const QIcon icon = NodraIcon();
+  for (int size : {16, 32, 48, 256}) EXPECT_EQ(icon.pixmap(size, size).width(), size) << size;
+  // The entry starts the program with a file and names the installed icon.
+  const std::string entry = ReadFile(NODRA_SOURCE_DIR "/resources/nodra.desktop");
+  for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nExec=Nodra %f\n", "\nIcon=nodra\n"})
+    EXPECT_NE(entry.find(line), std::string::npos) << line;
+  // The icon file is well-formed SVG.
+  QXmlStreamReader svg(QByteArray::fromStdString(ReadFile(NODRA_SOURCE_DIR "/resources/nodra.svg")));
+  ASSERT_TRUE(svg.readNextStartElement());
+  EXPECT_EQ(svg.name(), QStringLiteral("svg"));
+  while (!svg.atEnd()) svg.readNext();
+  EXPECT_FALSE(svg.hasError()) << svg.errorString().toStdString();
 }
 
 }  // namespace
