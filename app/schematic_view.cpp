@@ -1,5 +1,6 @@
 #include "app/schematic_view.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -253,6 +254,18 @@ void TSchematicView::wheelEvent(QWheelEvent* event) {
     return;
   }
   QAbstractScrollArea::wheelEvent(event);
+}
+
+void TSchematicView::keyPressEvent(QKeyEvent* event) {
+  // Arrow keys pan by the configured step, as the bar's buttons do.
+  switch (event->key()) {
+    case Qt::Key_Left: PanLeft(); break;
+    case Qt::Key_Right: PanRight(); break;
+    case Qt::Key_Up: PanUp(); break;
+    case Qt::Key_Down: PanDown(); break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+  }
+  event->accept();
 }
 
 void TSchematicView::mousePressEvent(QMouseEvent* event) {

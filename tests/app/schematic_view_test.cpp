@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "app/mdi_child_schematic.h"
@@ -197,6 +199,18 @@ TEST_F(SchematicViewTest, PanZoomAndPreviousView) {
   EXPECT_EQ(f.view.View(), (TViewState{0.1L, 0.1L, 1, 1}));
   f.view.PreviousView();
   EXPECT_EQ(f.view.View(), (TViewState{0.1L, 0.1L, 1, 1})) << "the first view stays";
+  // Arrow keys pan like the buttons; Ctrl with the wheel zooms.
+  const TViewState before = f.view.View();
+  QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  QApplication::sendEvent(&f.view, &left);
+  EXPECT_NEAR(static_cast<double>(f.view.XPos()), static_cast<double>(before.XPos - 200 * before.XDiv * 0.2L), 1e-12);
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(&f.view, &down);
+  EXPECT_NEAR(static_cast<double>(f.view.YPos()), static_cast<double>(before.YPos - 100 * before.YDiv * 0.2L), 1e-12);
+  QWheelEvent wheel(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(f.view.viewport(), &wheel);
+  EXPECT_NEAR(static_cast<double>(f.view.XDiv()), static_cast<double>(before.XDiv / 1.2L), 1e-12);
   for (int i = 0; i < 150; ++i) f.view.ZoomOut();
   EXPECT_EQ(f.view.History().size(), static_cast<size_t>(TSchematicView::kHistoryLimit));
 }
