@@ -1,5 +1,10 @@
 #include "schematic/connections.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "ntl/custom_element.h"
@@ -74,37 +79,127 @@ bool IsNodeEntry(const TProperty& entry) {
   return entry.Kind == ntl::pkNode || ntl::IsNodeAliasKind(entry.Kind) || entry.Kind == ntl::pkFixedNode;
 }
 
+std::string Walk(TConnectionContext& context, Extended x, Extended y, const TGrWire* exclude, int depth);
+
+// What the walk asks of one top-level element at a point: "" when it names nothing there.
+std::string Visit(TConnectionContext& context, TProperty* entry, Extended x, Extended y, const TGrWire* exclude,
+                  int depth, bool& found) {
+  found = false;
+  TGraphElement* e = TDrawing::ElementOf(entry);
+  if (!e || e->IsDeleted()) return "";
+  if (auto* w = dynamic_cast<TGrWire*>(e)) {
+    if (w == exclude || w->NodeName == kWalking) return "";
+    bool atFirst = SamePoint(w->X1, w->Y1, x, y);
+    bool atSecond = !atFirst && SamePoint(w->X2, w->Y2, x, y);
+    if (!atFirst && !atSecond) return "";
+    if (!w->NodeName.empty()) {
+      found = true;
+      return w->NodeName;
+    }
+    w->NodeName = kWalking;
+    std::string name =
+        atFirst ? Walk(context, w->X2, w->Y2, w, depth + 1) : Walk(context, w->X1, w->Y1, w, depth + 1);
+    w->NodeName = name == kWalking ? "" : name;
+    found = !w->NodeName.empty();
+    return w->NodeName;
+  }
+  TGrPin* pinHere = nullptr;
+  e->ForEachLiveChild([&](TGraphElement& child) {
+    auto* pin = dynamic_cast<TGrPin*>(&child);
+    if (!pinHere && pin && SamePoint(pin->X, pin->Y, x, y)) pinHere = pin;
+  });
+  if (!pinHere) return "";
+  if (!pinHere->NodeName.empty()) {
+    found = true;
+    return pinHere->NodeName;
+  }
+  if (IsClass(*e, "ModelPin") && context.ModelMain) {
+    // A ModelPin names its node after itself.
+    pinHere->NodeName = entry->Name();
+    context.ModelMain->AddNode(entry->Name());
+    found = true;
+    return pinHere->NodeName;
+  }
+  return "";
+}
+
+}  // namespace
+
+// Every wire end and every pin of a top-level element, by the cell of a grid
+// as fine as the tolerance of coinciding points: points that coincide lie in
+// the same or a neighbouring cell.
+class TConnectionIndex {
+ public:
+  explicit TConnectionIndex(TDrawing& drawing) {
+    const std::vector<TProperty*>& items = drawing.Elements->Items();
+    for (size_t order = 0; order < items.size(); ++order) {
+      TGraphElement* e = TDrawing::ElementOf(items[order]);
+      if (!e) continue;
+      if (auto* w = dynamic_cast<TGrWire*>(e)) {
+        Add(w->X1, w->Y1, order);
+        Add(w->X2, w->Y2, order);
+        continue;
+      }
+      e->ForEachLiveChild([&](TGraphElement& child) {
+        if (auto* pin = dynamic_cast<TGrPin*>(&child)) Add(pin->X, pin->Y, order);
+      });
+    }
+  }
+
+  // Positions in the element list of everything with a point near (x, y), in list order.
+  std::vector<size_t> Near(Extended x, Extended y) const {
+    std::vector<size_t> result;
+    std::optional<int64_t> cx = Cell(x), cy = Cell(y);
+    if (!cx || !cy) return result;
+    for (int64_t i = -1; i <= 1; ++i)
+      for (int64_t j = -1; j <= 1; ++j) {
+        auto it = cells_.find(Key(*cx + i, *cy + j));
+        if (it != cells_.end()) result.insert(result.end(), it->second.begin(), it->second.end());
+      }
+    std::sort(result.begin(), result.end());
+    result.erase(std::unique(result.begin(), result.end()), result.end());
+    return result;
+  }
+
+ private:
+  static constexpr Extended kCell = 1e-4L;
+  // Far-off coordinates share the outermost cells: slower there, never wrong.
+  static constexpr int64_t kLimit = int64_t{1} << 40;
+
+  static std::optional<int64_t> Cell(Extended v) {
+    if (std::isnan(v)) return std::nullopt;  // a NaN point coincides with nothing
+    Extended c = std::floor(v / kCell);
+    if (!(c > -kLimit)) return -kLimit;
+    if (!(c < kLimit)) return kLimit;
+    return static_cast<int64_t>(c);
+  }
+  static uint64_t Key(int64_t x, int64_t y) {
+    return (static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL) ^ static_cast<uint64_t>(y);
+  }
+  void Add(Extended x, Extended y, size_t order) {
+    std::optional<int64_t> cx = Cell(x), cy = Cell(y);
+    if (cx && cy) cells_[Key(*cx, *cy)].push_back(order);
+  }
+
+  std::unordered_map<uint64_t, std::vector<size_t>> cells_;
+};
+
+namespace {
+
 std::string Walk(TConnectionContext& context, Extended x, Extended y, const TGrWire* exclude, int depth) {
   if (!context.Drawing || depth >= kMaxWalkDepth) return "";
-  for (TProperty* entry : context.Drawing->Elements->Items()) {
-    TGraphElement* e = TDrawing::ElementOf(entry);
-    if (!e || e->IsDeleted()) continue;
-    if (auto* w = dynamic_cast<TGrWire*>(e)) {
-      if (w == exclude || w->NodeName == kWalking) continue;
-      bool atFirst = SamePoint(w->X1, w->Y1, x, y);
-      bool atSecond = !atFirst && SamePoint(w->X2, w->Y2, x, y);
-      if (!atFirst && !atSecond) continue;
-      if (!w->NodeName.empty()) return w->NodeName;
-      w->NodeName = kWalking;
-      std::string name =
-          atFirst ? Walk(context, w->X2, w->Y2, w, depth + 1) : Walk(context, w->X1, w->Y1, w, depth + 1);
-      w->NodeName = name == kWalking ? "" : name;
-      if (!w->NodeName.empty()) return w->NodeName;
-      continue;
+  const std::vector<TProperty*>& items = context.Drawing->Elements->Items();
+  bool found = false;
+  if (context.Index) {
+    for (size_t order : context.Index->Near(x, y)) {
+      std::string name = Visit(context, items[order], x, y, exclude, depth, found);
+      if (found) return name;
     }
-    TGrPin* pinHere = nullptr;
-    e->ForEachLiveChild([&](TGraphElement& child) {
-      auto* pin = dynamic_cast<TGrPin*>(&child);
-      if (!pinHere && pin && SamePoint(pin->X, pin->Y, x, y)) pinHere = pin;
-    });
-    if (!pinHere) continue;
-    if (!pinHere->NodeName.empty()) return pinHere->NodeName;
-    if (IsClass(*e, "ModelPin") && context.ModelMain) {
-      // A ModelPin names its node after itself.
-      pinHere->NodeName = entry->Name();
-      context.ModelMain->AddNode(entry->Name());
-      return pinHere->NodeName;
-    }
+    return "";
+  }
+  for (TProperty* entry : items) {
+    std::string name = Visit(context, entry, x, y, exclude, depth, found);
+    if (found) return name;
   }
   return "";
 }
@@ -122,6 +217,14 @@ TAnalysisResult AnalyseConnections(TConnectionContext& context) {
   if (context.Ui) context.Ui->SetStatus(Msg(kMsgAnalysingConnections));
   TDrawing& drawing = *context.Drawing;
   TPropertyList& modelMain = *context.ModelMain;
+  // Geometry stays as it is during the analysis, so one index serves every walk.
+  std::optional<TConnectionIndex> index;
+  if (context.UseIndex) index.emplace(drawing);
+  struct TIndexScope {
+    TConnectionContext& c;
+    ~TIndexScope() { c.Index = nullptr; }
+  } scope{context};
+  context.Index = index ? &*index : nullptr;
 
   for (TProperty* entry : drawing.Elements->Items()) {
     TGraphElement* e = TDrawing::ElementOf(entry);

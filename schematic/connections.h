@@ -24,6 +24,8 @@ class TGrWire;
 inline constexpr int kMsgAnalysingConnections = 65600;
 inline constexpr int kMsgConflictingSupplies = 65601;
 
+class TConnectionIndex;
+
 // What the project lends one analysis.
 struct TConnectionContext {
   TDrawing* Drawing = nullptr;
@@ -31,6 +33,10 @@ struct TConnectionContext {
   IUserInterface* Ui = nullptr;  // status line and the conflict message; may be null
   bool GraphicsMode = true;
   bool ConnectionsChanged = false;  // cleared by the analysis
+  // The analysis finds wire ends and pins through an index of their points,
+  // so a large drawing is not rescanned for every point it walks through.
+  bool UseIndex = true;
+  const TConnectionIndex* Index = nullptr;  // set by the analysis while it runs
 };
 
 enum class TAnalysisResult {
