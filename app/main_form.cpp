@@ -397,6 +397,8 @@ QMdiSubWindow* TMainForm::OpenProject(const QString& fileName) {
       return first;
     }
   status_->SetActivity(M(kMsgOpeningFile) + QFileInfo(absolute).fileName() + QStringLiteral("..."));
+  // Schematics follow the program's settings; the View menu's switches hold while projects are open.
+  ApplyProgramSettings(*schematicSettings_, settings_->Settings(), projects_.empty());
   auto opened = std::make_unique<TOpenProject>();
   TOpenProject* p = opened.get();
   p->Windows = std::make_unique<TDesktopWindows>(*mdi_, *schematicSettings_);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/program_settings.h"
 #include "schematic/drawing.h"
 #include "schematic/geometry.h"
 
@@ -32,6 +33,26 @@ Extended Sane(Extended div) {
 }
 
 }  // namespace
+
+void ApplyProgramSettings(TSchematicSettings& target, const TProgramSettings& source, bool withSwitches) {
+  target.GridVisible = source.GridVisible;
+  target.GridActive = source.GridActive;
+  target.GridDiv = source.GridDiv;
+  target.GridColor = source.GridColor;
+  target.ViewMoveCoeff = source.ViewMoveCoeff;
+  target.ViewZoomCoeff = source.ViewZoomCoeff;
+  schematic::TViewSwitches& s = target.Switches;
+  s.ElementSelColor = source.ElementSelColor;
+  s.BackgroundColor = source.BackgroundColor;
+  s.ViewAutoRefresh = source.ViewAutoRefresh;
+  if (!withSwitches) return;
+  s.PinsVisible = source.PinsVisible;
+  s.ElementNamesVisible = source.ElementNamesVisible;
+  s.ModelNamesVisible = source.ModelNamesVisible;
+  s.ElementValuesVisible = source.ElementValuesVisible;
+  s.VMarkersVisible = source.VMarkersVisible;
+  s.IMarkersVisible = source.IMarkersVisible;
+}
 
 TSchematicView::TSchematicView(const TSchematicSettings& settings, QWidget* parent)
     : QAbstractScrollArea(parent), settings_(settings), canvas_(image_) {

@@ -33,6 +33,12 @@ struct TSchematicSettings {
   bool operator==(const TSchematicSettings&) const = default;
 };
 
+struct TProgramSettings;
+
+// Takes the schematic values of the program's settings; the display switches
+// only when withSwitches (the View menu keeps its own while the program runs).
+void ApplyProgramSettings(TSchematicSettings& target, const TProgramSettings& source, bool withSwitches);
+
 // One view of a window: world units per pixel and the world point at the centre.
 struct TViewState {
   Extended XDiv = 0.1L, YDiv = 0.1L;

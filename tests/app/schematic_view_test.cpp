@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/mdi_child_schematic.h"
+#include "app/program_settings.h"
 #include "app/qt_canvas.h"
 #include "schematic/drawing.h"
 #include "schematic/gr_line.h"
@@ -283,6 +284,29 @@ TEST_F(SchematicViewTest, WindowSectionRoundTrip) {
   broken.Keys = {{"XDiv", "wide"}, {"YPos", "2"}};
   EXPECT_EQ(TMDIChildSchematic::ViewOf(broken), (TViewState{0.1L, 0.1L, 0, 2}));
   EXPECT_EQ(TMDIChildSchematic::Caption("/tmp/x/Filtr.ntl", 2), "Filtr.ntl (2)");
+}
+
+TEST_F(SchematicViewTest, ProgramSettingsReachTheWindows) {
+  TProgramSettings program;
+  program.GridDiv = 2.5;
+  program.GridColor = 3;
+  program.BackgroundColor = 15;
+  program.ElementSelColor = 9;
+  program.PinsVisible = false;
+  program.IMarkersVisible = false;
+  TSchematicSettings settings;
+  settings.Switches.ModelNamesVisible = false;  // toggled in the View menu
+  ApplyProgramSettings(settings, program, false);
+  EXPECT_EQ(settings.GridDiv, 2.5L);
+  EXPECT_EQ(settings.GridColor, 3);
+  EXPECT_EQ(settings.Switches.BackgroundColor, 15);
+  EXPECT_EQ(settings.Switches.ElementSelColor, 9);
+  EXPECT_TRUE(settings.Switches.PinsVisible) << "switches stay as the View menu left them";
+  EXPECT_FALSE(settings.Switches.ModelNamesVisible);
+  ApplyProgramSettings(settings, program, true);
+  EXPECT_FALSE(settings.Switches.PinsVisible);
+  EXPECT_FALSE(settings.Switches.IMarkersVisible);
+  EXPECT_TRUE(settings.Switches.ModelNamesVisible);
 }
 
 }  // namespace
