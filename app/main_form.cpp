@@ -122,12 +122,12 @@ void TMainForm::BuildMenus() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+  const QStringList openFiles = settings_->OpenProjectFiles();
   if (!CloseAllProjects()) {
     event->ignore();
     return;
   }
   // Every project window asks its own save question; one refusal keeps all.
-  const QStringList openFiles = settings_->OpenProjectFiles();
   mdi_->closeAllSubWindows();
   if (!mdi_->subWindowList().isEmpty()) {
     event->ignore();

@@ -13,18 +13,58 @@
 #include "app/main_toolbars.h"
 #include "app/mdi_child_text.h"
 #include "app/paths_setup.h"
+#include "app/schematic_view.h"
 #include "app/settings_messages.h"
 #include "app/status_line.h"
 #include "app/text_editor_setup.h"
 #include "app/text_editor_style.h"
 #include "ntl/library_list.h"
 #include "ntl/messages.h"
+#include "project/desktop.h"
 
 namespace nodra::app {
 
 namespace {
 
 const char* const kStyleProperty = "nodraTextStyle";
+
+// The schematic windows draw with their own record; the stored values go
+// there at start and come back at close.
+void ToSchematic(const TProgramSettings& p, TSchematicSettings& s) {
+  s.GridVisible = p.GridVisible;
+  s.GridActive = p.GridActive;
+  s.GridDiv = p.GridDiv;
+  s.GridColor = p.GridColor;
+  s.ViewMoveCoeff = p.ViewMoveCoeff;
+  s.ViewZoomCoeff = p.ViewZoomCoeff;
+  s.Switches.PinsVisible = p.PinsVisible;
+  s.Switches.ElementNamesVisible = p.ElementNamesVisible;
+  s.Switches.ModelNamesVisible = p.ModelNamesVisible;
+  s.Switches.ElementValuesVisible = p.ElementValuesVisible;
+  s.Switches.VMarkersVisible = p.VMarkersVisible;
+  s.Switches.IMarkersVisible = p.IMarkersVisible;
+  s.Switches.ElementSelColor = p.ElementSelColor;
+  s.Switches.BackgroundColor = p.BackgroundColor;
+  s.Switches.ViewAutoRefresh = p.ViewAutoRefresh;
+}
+
+void FromSchematic(const TSchematicSettings& s, TProgramSettings& p) {
+  p.GridVisible = s.GridVisible;
+  p.GridActive = s.GridActive;
+  p.GridDiv = static_cast<double>(s.GridDiv);
+  p.GridColor = s.GridColor;
+  p.ViewMoveCoeff = s.ViewMoveCoeff;
+  p.ViewZoomCoeff = s.ViewZoomCoeff;
+  p.PinsVisible = s.Switches.PinsVisible;
+  p.ElementNamesVisible = s.Switches.ElementNamesVisible;
+  p.ModelNamesVisible = s.Switches.ModelNamesVisible;
+  p.ElementValuesVisible = s.Switches.ElementValuesVisible;
+  p.VMarkersVisible = s.Switches.VMarkersVisible;
+  p.IMarkersVisible = s.Switches.IMarkersVisible;
+  p.ElementSelColor = s.Switches.ElementSelColor;
+  p.BackgroundColor = s.Switches.BackgroundColor;
+  p.ViewAutoRefresh = s.Switches.ViewAutoRefresh;
+}
 
 }  // namespace
 
@@ -44,6 +84,7 @@ TSettingsStart TMainSettings::Start(std::unique_ptr<QSettings> store, bool proje
   const TSettingsStart start = ReadStartSettings(*store_, ui_, read);
   if (start == TSettingsStart::Loaded) settings_ = read;
   results::ProgramColorTable() = settings_.Colors;
+  ToSchematic(settings_, form_.SchematicSettings());
   toolbars_->Apply(settings_);
   if (!settings_.WorkDir.isEmpty() && QFileInfo(settings_.WorkDir).isDir()) QDir::setCurrent(settings_.WorkDir);
   ntl::TKnownLibraryList& libraries = ntl::KnownLibraries();
@@ -58,7 +99,7 @@ TSettingsStart TMainSettings::Start(std::unique_ptr<QSettings> store, bool proje
     for (const QString& file : SplitOpenFiles(settings_.OpenFiles)) {
       // A project moved next to the working folder is still found by its name.
       const QString bare = QFileInfo(file).fileName();
-      form_.OpenTextFile(QFileInfo::exists(file) || !QFileInfo::exists(bare) ? file : bare);
+      form_.OpenProject(QFileInfo::exists(file) || !QFileInfo::exists(bare) ? file : bare);
     }
   }
   return start;
@@ -66,10 +107,29 @@ TSettingsStart TMainSettings::Start(std::unique_ptr<QSettings> store, bool proje
 
 QStringList TMainSettings::OpenProjectFiles() const {
   QStringList files;
-  TMDIChildText* active = form_.ActiveText();
-  if (active && !active->FileName().isEmpty()) files << active->FileName();
-  for (QMdiSubWindow* w : form_.MdiArea().subWindowList())
-    if (auto* t = qobject_cast<TMDIChildText*>(w); t && t != active && !t->FileName().isEmpty()) files << t->FileName();
+  auto add = [&files](const QString& file) {
+    if (file.isEmpty()) return;
+    const QString absolute = QFileInfo(file).absoluteFilePath();
+    if (!files.contains(absolute, Qt::CaseInsensitive)) files << absolute;
+  };
+  auto projectOfActive = [&] {
+    if (project::TDesktop* desktop = form_.ActiveDesktop()) return QString::fromStdString(desktop->ProjectFile);
+    TMDIChildText* text = form_.ActiveText();
+    return text ? text->FileName() : QString();
+  };
+  add(projectOfActive());
+  // A schematic window names its project only while it is the active one.
+  QMdiArea& mdi = form_.MdiArea();
+  QMdiSubWindow* active = mdi.activeSubWindow();
+  for (QMdiSubWindow* w : mdi.subWindowList()) {
+    if (auto* text = qobject_cast<TMDIChildText*>(w)) {
+      add(text->FileName());
+      continue;
+    }
+    mdi.setActiveSubWindow(w);
+    add(projectOfActive());
+  }
+  if (active) mdi.setActiveSubWindow(active);
   return files;
 }
 
@@ -79,6 +139,7 @@ void TMainSettings::Close(const QStringList& openFiles) {
   settings_.OpenFiles = JoinOpenFiles(openFiles);
   settings_.LibraryList = ntl::KnownLibraries().Entries;
   settings_.Colors = results::ProgramColorTable();
+  FromSchematic(form_.SchematicSettings(), settings_);
   WriteCloseSettings(*store_, settings_);
 }
 

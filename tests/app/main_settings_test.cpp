@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <filesystem>
 #include <fstream>
 
 #include "app/main_form.h"
@@ -18,6 +19,7 @@
 #include "app/graph_setup.h"
 #include "app/kwo_nodra2_syn.h"
 #include "app/main_toolbars.h"
+#include "app/schematic_view.h"
 #include "app/mdi_child_text.h"
 #include "app/settings_messages.h"
 #include "app/status_line.h"
@@ -275,6 +277,42 @@ TEST_F(MainSettingsTest, OptionsCommandsChangeTheSettingsOnOk) {
   QTimer::singleShot(0, &form, [&] { form.Settings().GraphDialog().reject(); });
   form.Action(TCmd::OptionsGraphs)->trigger();
   EXPECT_EQ(form.Settings().Settings().XDivWidth, 60);
+}
+
+// A drawn project opens through its desktop in schematic windows; it is
+// recorded at close like a text project, and the schematic switches and grid
+// come from the settings and go back to them.
+TEST_F(MainSettingsTest, DrawnProjectsAndSchematicSwitchesAreKept) {
+  namespace fs = std::filesystem;
+  const fs::path examples = fs::path(NODRA_SOURCE_DIR) / "examples";
+  fs::copy_file(examples / "divider_drawn.ntl", dir.path / "drawn.ntl");
+  fs::copy_file(examples / "divider_drawn.ini", dir.path / "drawn.ini");
+  const std::string text = Project("text.ntl");
+  {
+    auto store = Store();
+    store->setValue(QStringLiteral("GridVisible"), false);
+    store->setValue(QStringLiteral("PinsVisible"), false);
+  }
+  TRecordingUserInterface ui(TAnswer::No);
+  {
+    TMainForm form(&ui, NODRA_BIN_DIR);
+    form.Settings().Start(Store(), false);
+    EXPECT_FALSE(form.SchematicSettings().GridVisible);
+    EXPECT_FALSE(form.SchematicSettings().Switches.PinsVisible);
+    ASSERT_NE(form.OpenTextFile(QString::fromStdString(text)), nullptr);
+    ASSERT_NE(form.OpenProject(QString::fromStdString(dir.File("drawn.ntl"))), nullptr);
+    ASSERT_NE(form.ActiveDesktop(), nullptr);
+    form.SchematicSettings().Switches.VMarkersVisible = false;
+    form.close();
+  }
+  auto store = Store();
+  const QStringList files = SplitOpenFiles(store->value(QStringLiteral("OpenFiles")).toString());
+  ASSERT_EQ(files.size(), 2);
+  EXPECT_TRUE(files[0].endsWith(QStringLiteral("drawn.ntl")));  // the active project first
+  EXPECT_TRUE(files[1].endsWith(QStringLiteral("text.ntl")));
+  EXPECT_FALSE(store->value(QStringLiteral("VMarkersVisible")).toBool());
+  EXPECT_FALSE(store->value(QStringLiteral("GridVisible")).toBool());
+  EXPECT_TRUE(store->value(QStringLiteral("ElementNamesVisible")).toBool());
 }
 
 }  // namespace
