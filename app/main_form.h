@@ -110,7 +110,6 @@ class TMainForm : public QMainWindow {
   IUserInterface* ui_;
   std::string programFolder_;
   std::map<TCmd, QAction*> actions_;
-  std::unique_ptr<TMainSettings> settings_;
   std::unique_ptr<TSchematicSettings> schematicSettings_;
   std::unique_ptr<project::TDesktopList> desktops_;
   std::vector<std::unique_ptr<TOpenProject>> projects_;
