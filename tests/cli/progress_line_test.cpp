@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "cli/progress_line.h"
+#include "tests/cli/cli_fixture.h"
 #include "engine/data_buffer.h"
 
 namespace nodra::cli {
@@ -67,6 +68,33 @@ TEST(ProgressLineTest, MessagesBlankTheLineFirst) {
   const auto before = err.str().size();
   ui.SetStatus("busy");  // the status does not touch the line
   EXPECT_EQ(err.str().size(), before);
+}
+
+// Every analysis command takes --quiet; the output is the same without it
+// (off a terminal there is no line either way).
+class ProgressCliTest : public TCliFixture {};
+
+TEST_F(ProgressCliTest, EveryAnalysisCommandTakesQuiet) {
+  const std::string project = std::string(NODRA_EXAMPLES) + "/rc_lowpass.ntl";
+  const std::vector<std::vector<std::string>> commands = {
+      {"op", project, "-f", "Out:V"},
+      {"dc", project, "Rf", "1k", "2k", "3", "-f", "Out:V"},
+      {"tran", project, "0", "1m", "20", "-f", "Out:V"},
+      {"ac", project, "10", "1k", "5", "-f", "Out:VABS"},
+      {"acparam", project, "Rf", "1k", "100", "10k", "3", "-f", "Out:VABS"},
+      {"fourier", project, "2m", "200", "1m", "2m", "64", "-f", "Out:VABS"},
+  };
+  for (const auto& command : commands) {
+    std::vector<std::string> quiet = command;
+    quiet.push_back("--quiet");
+    const TRun plain = Run(command);
+    const TRun run = Run(quiet);
+    EXPECT_EQ(run.code, 0) << command[0] << ": " << run.err;
+    EXPECT_EQ(run.code, plain.code) << command[0];
+    EXPECT_EQ(run.out, plain.out) << command[0];
+    EXPECT_FALSE(run.out.empty()) << command[0];
+    EXPECT_EQ(run.err, "") << command[0];
+  }
 }
 
 }  // namespace
