@@ -139,6 +139,16 @@ TEST_F(SchematicViewTest, PaintsTheDrawingWhereItsSymbolsAre) {
   EXPECT_EQ(CountNot(image, background, QRect(0, 0, 200, 25)), 0);
   EXPECT_EQ(CountNot(image, background, QRect(f.view.ScreenX(-3), 0, f.view.ScreenX(2.5L) - f.view.ScreenX(-3), 100)), 0);
 
+  // Highlighting draws the element in XOR (its own colour over the background, so
+  // drawing it twice restores what was under it); going back restores the surface.
+  const QImage plain = f.view.Image();
+  schematic::TGraphElement* wire = doc.drawing.FindElement("W");
+  ASSERT_NE(wire, nullptr);
+  wire->Highlight();
+  EXPECT_EQ(f.view.Image().pixel(f.view.ScreenX(4.5L), f.view.ScreenY(-2)) & 0xFFFFFF, QColor(Qt::red).rgb() & 0xFFFFFF);
+  wire->Unhighlight();
+  EXPECT_EQ(f.view.Image(), plain);
+
   // A selected element is drawn in the selection colour, and moving it repaints both places.
   doc.drawing.Select(doc.drawing.FindEntry("W"));
   EXPECT_EQ(f.view.Image().pixel(f.view.ScreenX(4.5L), f.view.ScreenY(-2)) & 0xFFFFFF,
