@@ -77,7 +77,8 @@ TEST(ConnectionIndex, AnswersAsThePlainWalk) {
     std::string graphic, model;
   };
   const TCase cases[] = {
-      {"two resistors joined by one wire", "obj R1 = R { }; obj R2 = R { ActX = 10; }; obj W1 = Wire { X1 = 1; X2 = 9; };",
+      {"two resistors joined by one wire",
+       "obj R1 = R { }; obj R2 = R { ActX = 10; }; obj W1 = Wire { X1 = 1; X2 = 9; };",
        "obj R1 = R { }; obj R2 = R { };"},
       {"pins touching directly", "obj R1 = R { }; obj R2 = R { ActX = 2; };", "obj R1 = R { }; obj R2 = R { };"},
       {"ground fixes the node", "obj R1 = R { }; obj G1 = Gnd { ActX = 5; }; obj W1 = Wire { X1 = 1; X2 = 5; };",

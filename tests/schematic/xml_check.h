@@ -24,8 +24,10 @@ inline bool SkipEntity(const std::string& text, size_t& i) {
   if (!ok && name.size() > 1 && name[0] == '#') {
     ok = true;
     bool hex = name[1] == 'x';
-    for (size_t k = hex ? 2 : 1; k < name.size(); ++k)
-      ok = ok && (hex ? std::isxdigit(static_cast<unsigned char>(name[k])) : std::isdigit(static_cast<unsigned char>(name[k])));
+    for (size_t k = hex ? 2 : 1; k < name.size(); ++k) {
+      auto c = static_cast<unsigned char>(name[k]);
+      ok = ok && (hex ? std::isxdigit(c) : std::isdigit(c));
+    }
   }
   i = end + 1;
   return ok;
