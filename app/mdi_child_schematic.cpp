@@ -62,10 +62,10 @@ TMDIChildSchematic::TMDIChildSchematic(const TSchematicSettings& settings, QWidg
   connect(AddButton(bar, QStringLiteral("\u2212"), QString()), &QToolButton::clicked, v, &TSchematicView::ZoomOut);
   connect(AddButton(bar, QStringLiteral("[ ]"), M(kMsgZoomFitHint)), &QToolButton::clicked, v,
           &TSchematicView::ZoomToFit);
-  // Zooming to a window is a mode of the editor that comes with editing.
   QToolButton* zoomWindow = AddButton(bar, QStringLiteral("[+]"), M(kMsgZoomWindowHint));
   zoomWindow->setCheckable(true);
-  zoomWindow->setEnabled(false);
+  connect(zoomWindow, &QToolButton::toggled, v, &TSchematicView::ArmZoomWindow);
+  connect(v, &TSchematicView::ZoomWindowDone, zoomWindow, [zoomWindow] { zoomWindow->setChecked(false); });
   connect(AddButton(bar, QStringLiteral("\u21b6"), M(kMsgPreviousViewHint)), &QToolButton::clicked, v,
           &TSchematicView::PreviousView);
   connect(AddButton(bar, QStringLiteral("\u21bb"), M(kMsgRedrawHint)), &QToolButton::clicked, v,

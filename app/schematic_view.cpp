@@ -129,6 +129,7 @@ void TSchematicView::PanDown() {
 }
 
 void TSchematicView::Zoom(Extended factor) {
+  ArmZoomWindow(false);
   TViewState v = view_;
   v.XDiv = Sane(v.XDiv * factor);
   v.YDiv = Sane(v.YDiv * factor);
@@ -140,6 +141,7 @@ void TSchematicView::ZoomIn() { Zoom(1 / (1 + settings_.ViewZoomCoeff / 100.0L))
 void TSchematicView::ZoomOut() { Zoom(1 + settings_.ViewZoomCoeff / 100.0L); }
 
 void TSchematicView::ZoomToFit() {
+  ArmZoomWindow(false);
   schematic::TRect box = schematic::TRect::Of(-kEmptyHalfSize, -kEmptyHalfSize, kEmptyHalfSize, kEmptyHalfSize);
   if (drawing_) {
     drawing_->RecomputeBounds();
@@ -171,6 +173,7 @@ void TSchematicView::ClearAndRedraw() {
   canvas_.Fill(background_);
   DrawGrid(WorldX(0), WorldY(Height()), WorldX(Width()), WorldY(0), true);
   if (drawing_) drawing_->Paint(*this);
+  if (zoomShown_) DrawZoomRect();
   viewport()->update();
 }
 
@@ -277,7 +280,64 @@ void TSchematicView::wheelEvent(QWheelEvent* event) {
   QAbstractScrollArea::wheelEvent(event);
 }
 
+void TSchematicView::ArmZoomWindow(bool armed) {
+  if (!armed && !zoomArmed_) return;
+  CancelZoomRect();
+  zoomArmed_ = armed;
+  viewport()->setCursor(armed ? Qt::CrossCursor : Qt::ArrowCursor);
+  if (!armed) emit ZoomWindowDone();
+}
+
+void TSchematicView::DrawZoomRect() {
+  canvas_.SetPen(schematic::TPen{15, 0, 1, schematic::TPenMode::Xor});
+  canvas_.Rectangle(zoomAnchor_.x(), zoomAnchor_.y(), zoomCorner_.x(), zoomCorner_.y(), -1);
+}
+
+void TSchematicView::CancelZoomRect() {
+  if (!zoomShown_) return;
+  DrawZoomRect();
+  zoomShown_ = false;
+}
+
+QPoint TSchematicView::Constrained(const QPoint& at) const {
+  // The rectangle keeps the window's proportions, led by the axis dragged further.
+  const int w = std::max(1, Width()), h = std::max(1, Height());
+  int dx = at.x() - zoomAnchor_.x(), dy = at.y() - zoomAnchor_.y();
+  const auto sign = [](int v) { return (v > 0) - (v < 0); };
+  if (std::abs(dy) * static_cast<long long>(w) >= std::abs(dx) * static_cast<long long>(h))
+    dx = sign(dx) * static_cast<int>(std::lround(std::abs(dy) * static_cast<double>(w) / h));
+  else
+    dy = sign(dy) * static_cast<int>(std::lround(std::abs(dx) * static_cast<double>(h) / w));
+  return zoomAnchor_ + QPoint(dx, dy);
+}
+
+void TSchematicView::ZoomWindowAt(const QPoint& at) {
+  if (zoomShown_) {
+    CancelZoomRect();
+    // A rectangle without width or height leaves the mode armed.
+    if (zoomCorner_.x() == zoomAnchor_.x() || zoomCorner_.y() == zoomAnchor_.y()) return;
+    const Extended x1 = WorldX(zoomAnchor_.x()), x2 = WorldX(zoomCorner_.x());
+    const Extended y1 = WorldY(zoomAnchor_.y()), y2 = WorldY(zoomCorner_.y());
+    TViewState v;
+    v.XPos = (x1 + x2) / 2;
+    v.YPos = (y1 + y2) / 2;
+    v.XDiv = v.YDiv = Sane(std::fabs(x2 - x1) / std::max(1, Width()));
+    zoomArmed_ = false;
+    viewport()->setCursor(Qt::ArrowCursor);
+    PushView(v);
+    emit ZoomWindowDone();
+    return;
+  }
+  zoomAnchor_ = zoomCorner_ = at;
+  zoomShown_ = true;
+}
+
 void TSchematicView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && zoomArmed_) {
+    ArmZoomWindow(false);
+    event->accept();
+    return;
+  }
   // Arrow keys pan by the configured step, as the bar's buttons do.
   switch (event->key()) {
     case Qt::Key_Left: PanLeft(); break;
@@ -290,6 +350,11 @@ void TSchematicView::keyPressEvent(QKeyEvent* event) {
 }
 
 void TSchematicView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && zoomArmed_) {
+    ZoomWindowAt(event->position().toPoint());
+    event->accept();
+    return;
+  }
   if (event->button() == Qt::MiddleButton) {
     panning_ = true;
     panFrom_ = event->position().toPoint();
@@ -301,6 +366,12 @@ void TSchematicView::mousePressEvent(QMouseEvent* event) {
 }
 
 void TSchematicView::mouseMoveEvent(QMouseEvent* event) {
+  if (zoomShown_) {
+    DrawZoomRect();
+    zoomCorner_ = Constrained(event->position().toPoint());
+    DrawZoomRect();
+    return;
+  }
   if (panning_) {
     const QPoint at = event->position().toPoint();
     const QPoint d = at - panFrom_;
@@ -317,6 +388,12 @@ void TSchematicView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TSchematicView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && zoomShown_) {
+    // A release near the anchor waits for a second click; a drag zooms at once.
+    const QPoint d = event->position().toPoint() - zoomAnchor_;
+    if (std::abs(d.x()) > 5 || std::abs(d.y()) > 5) ZoomWindowAt(event->position().toPoint());
+    return;
+  }
   if (event->button() == Qt::MiddleButton && panning_) {
     panning_ = false;
     viewport()->unsetCursor();

@@ -89,6 +89,10 @@ class TSchematicView : public QAbstractScrollArea, public schematic::IEditorView
   void ZoomOut();
   void ZoomToFit();
   void PreviousView();
+  // Zoom to a window: while armed, a rectangle dragged or clicked out with the
+  // left button (kept to the window's proportions) becomes the view.
+  void ArmZoomWindow(bool armed);
+  bool ZoomWindowArmed() const { return zoomArmed_; }
   // Fills the surface with the background colour and paints grid and drawing again.
   void ClearAndRedraw();
 
@@ -98,6 +102,8 @@ class TSchematicView : public QAbstractScrollArea, public schematic::IEditorView
 
  signals:
   void ViewChanged();
+  // Zoom to a window ended (zoomed or cancelled): the toggle goes up.
+  void ZoomWindowDone();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -116,6 +122,10 @@ class TSchematicView : public QAbstractScrollArea, public schematic::IEditorView
   void DrawGrid(Extended x1, Extended y1, Extended x2, Extended y2, bool wholeSurface);
   void UpdateScrollBars();
   void ResizeImage();
+  void DrawZoomRect();  // XOR: drawing it again removes it
+  void CancelZoomRect();
+  QPoint Constrained(const QPoint& at) const;
+  void ZoomWindowAt(const QPoint& at);
 
   const TSchematicSettings& settings_;
   schematic::TDrawing* drawing_ = nullptr;
@@ -127,6 +137,9 @@ class TSchematicView : public QAbstractScrollArea, public schematic::IEditorView
   bool syncingBars_ = false;
   bool panning_ = false;
   QPoint panFrom_;
+  bool zoomArmed_ = false;
+  bool zoomShown_ = false;  // the rectangle is on the surface
+  QPoint zoomAnchor_, zoomCorner_;
 };
 
 }  // namespace nodra::app

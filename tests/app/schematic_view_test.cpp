@@ -8,8 +8,11 @@
 
 #include <QScrollBar>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "app/mdi_child_schematic.h"
 #include "app/program_settings.h"
@@ -224,6 +227,52 @@ TEST_F(SchematicViewTest, PanZoomAndPreviousView) {
   EXPECT_NEAR(static_cast<double>(f.view.XDiv()), static_cast<double>(before.XDiv / 1.2L), 1e-12);
   for (int i = 0; i < 150; ++i) f.view.ZoomOut();
   EXPECT_EQ(f.view.History().size(), static_cast<size_t>(TSchematicView::kHistoryLimit));
+}
+
+void Mouse(TSchematicView& view, QEvent::Type type, QPoint at) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent event(type, QPointF(at), QPointF(view.viewport()->mapToGlobal(at)),
+                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+  QApplication::sendEvent(view.viewport(), &event);
+}
+
+TEST_F(SchematicViewTest, ZoomToAWindowKeepsTheProportions) {
+  struct {
+    const char* name;
+    std::vector<std::pair<QEvent::Type, QPoint>> events;
+    bool zoomed;
+  } cases[] = {
+      {"dragged", {{QEvent::MouseButtonPress, {20, 20}}, {QEvent::MouseMove, {120, 40}}, {QEvent::MouseButtonRelease, {120, 40}}}, true},
+      {"clicked twice",
+       {{QEvent::MouseButtonPress, {20, 20}}, {QEvent::MouseButtonRelease, {22, 21}}, {QEvent::MouseMove, {120, 40}},
+        {QEvent::MouseButtonPress, {120, 40}}},
+       true},
+      {"no height stays armed",
+       {{QEvent::MouseButtonPress, {20, 20}}, {QEvent::MouseButtonRelease, {21, 20}}, {QEvent::MouseButtonPress, {21, 20}}},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFixedView f(200, 120);
+    f.view.SetInitialView({0.1L, 0.1L, 0, 0});
+    const QImage before = f.view.Image();
+    f.view.ArmZoomWindow(true);
+    for (const auto& [type, at] : c.events) Mouse(f.view, type, at);
+    if (!c.zoomed) {
+      EXPECT_TRUE(f.view.ZoomWindowArmed());
+      EXPECT_EQ(f.view.History().size(), 1u);
+      EXPECT_EQ(f.view.Image(), before) << "the rectangle is gone";
+      continue;
+    }
+    // 100 pixels across lead: the corner becomes (120, 80), proportions 200:120.
+    EXPECT_FALSE(f.view.ZoomWindowArmed());
+    EXPECT_NEAR(static_cast<double>(f.view.XDiv()), 0.05, 1e-12);
+    EXPECT_EQ(f.view.XDiv(), f.view.YDiv());
+    EXPECT_NEAR(static_cast<double>(f.view.XPos()), (70 - 100) * 0.1, 1e-12);
+    EXPECT_NEAR(static_cast<double>(f.view.YPos()), (60 - 50) * 0.1, 1e-12);
+    f.view.PreviousView();
+    EXPECT_EQ(f.view.View(), (TViewState{0.1L, 0.1L, 0, 0}));
+  }
 }
 
 TEST_F(SchematicViewTest, GridDotsOnlyWhenAtLeastFourPixelsApart) {
