@@ -347,6 +347,46 @@ TEST_F(ProjectRunTest, BuffersOfClosedWindowsAreDropped) {
   EXPECT_TRUE(IsOperatingPoint(*run_->Circuit->Buffers->front()));
 }
 
+TEST_F(ProjectRunTest, AnalysisReusesTheActiveWindowUnlessToldOtherwise) {
+  ASSERT_TRUE(Compile(kRc));
+  TAnalysisRequest request;
+  request.Command = TAnalysisCommand::Transient;
+  request.Record = Transient(2e-4);
+  request.StartText = "0";
+  request.StopText = "200u";
+  request.SeparateWindow = true;
+  TAnalysisResult first = RunAnalysis(*run_, request, ui_);
+  ASSERT_TRUE(first.Started);
+  EXPECT_EQ(run_->ActiveWindow, first.Window);
+  EXPECT_EQ(run_->Defaults.TransXStop, "200u");
+  EXPECT_EQ(run_->Defaults.DefaultTask.XStop, Extended(2e-4));
+  EXPECT_EQ(run_->Defaults.ParamXStop, TSimulationDefaults{}.ParamXStop);
+
+  // The same window now shows a sweep; the transient nobody shows is freed.
+  request.Command = TAnalysisCommand::DCSweep;
+  request.Record = SweepOfR();
+  request.StartText = "1k";
+  request.StopText = "2k";
+  request.SeparateWindow = false;
+  TAnalysisResult second = RunAnalysis(*run_, request, ui_);
+  ASSERT_TRUE(second.Started);
+  EXPECT_EQ(second.Window, first.Window);
+  ASSERT_EQ(run_->PlotWindows.size(), 1u);
+  EXPECT_EQ(second.Window->Kind, engine::kKindDC);
+  EXPECT_EQ(run_->Defaults.ParamXStop, "2k");
+  EXPECT_EQ(run_->Defaults.TransXStop, "200u");
+  for (const auto& b : *run_->Circuit->Buffers)
+    EXPECT_TRUE(IsOperatingPoint(*b) || b->TaskId == second.Window->TaskId) << b->TaskId;
+
+  // A sweep of a parameter the circuit lacks makes no window.
+  request.Record.Parameter = "nothere";
+  request.SeparateWindow = true;
+  TAnalysisResult refused = RunAnalysis(*run_, request, ui_);
+  EXPECT_FALSE(refused.Started);
+  EXPECT_EQ(refused.Window, nullptr);
+  EXPECT_EQ(run_->PlotWindows.size(), 1u);
+}
+
 TEST_F(ProjectRunTest, ExtendingAFinishedTransientContinuesTheSameBuffer) {
   ASSERT_TRUE(Compile(kRc));
   TAnalysisResult tran = Analyse(TAnalysisCommand::Transient, Transient(1e-3));
