@@ -68,11 +68,20 @@ TSchematicView::TSchematicView(const TSchematicSettings& settings, QWidget* pare
 
 TSchematicView::~TSchematicView() {
   canvas_.Flush();
-  if (drawing_) std::erase(drawing_->Editors, static_cast<schematic::IEditorView*>(this));
+  LeaveDrawing();
+}
+
+void TSchematicView::LeaveDrawing() {
+  if (!drawing_) return;
+  std::erase(drawing_->Editors, static_cast<schematic::IEditorView*>(this));
+  // Texts measure themselves in their editor: hand them to a window that stays.
+  drawing_->SetEditorAll(drawing_->Editors.empty() ? nullptr : drawing_->Editors.front());
+  drawing_ = nullptr;
 }
 
 void TSchematicView::SetDrawing(schematic::TDrawing* drawing) {
-  if (drawing_) std::erase(drawing_->Editors, static_cast<schematic::IEditorView*>(this));
+  if (drawing == drawing_ && drawing) return;
+  LeaveDrawing();
   drawing_ = drawing;
   if (drawing_ && std::find(drawing_->Editors.begin(), drawing_->Editors.end(), this) == drawing_->Editors.end())
     drawing_->Editors.push_back(this);

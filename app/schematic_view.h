@@ -122,6 +122,7 @@ class TSchematicView : public QAbstractScrollArea, public schematic::IEditorView
   void DrawGrid(Extended x1, Extended y1, Extended x2, Extended y2, bool wholeSurface);
   void UpdateScrollBars();
   void ResizeImage();
+  void LeaveDrawing();
   void DrawZoomRect();  // XOR: drawing it again removes it
   void CancelZoomRect();
   QPoint Constrained(const QPoint& at) const;

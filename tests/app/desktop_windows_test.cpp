@@ -19,6 +19,7 @@
 #include "ntl/library_list.h"
 #include "ntl/user_interface.h"
 #include "project/project_settings.h"
+#include "schematic/graph_element.h"
 #include "schematic/graphic_factory.h"
 #include "tests/app/app_test_support.h"
 
@@ -97,15 +98,20 @@ TEST_F(DesktopWindowsTest, SchematicWindowsFromTheSectionsAndBack) {
     TSchematicView& view = windows[0]->View();
     const QImage image = view.Image();
     EXPECT_EQ(image.pixel(view.ScreenX(5), view.ScreenY(0)) & 0xFFFFFF, 0xFFFFFFu);
-    windows[1]->View().ZoomIn();
-    ASSERT_FALSE(p.desktop->SaveSettings().has_value());
+    windows[0]->View().ZoomIn();
+    // Closing the second window leaves the drawing to the first, and its section goes.
+    for (schematic::TGraphElement* e : p.desktop->Drawing.TopLevel()) e->SetEditor(&windows[1]->View());
+    delete windows[1];
+    EXPECT_EQ(p.desktop->Drawing.Editors.size(), 1u);
+    EXPECT_EQ(p.desktop->Drawing.FindElement("W1")->Editor, &windows[0]->View());
   }
   auto stored = project::LoadProjectSettings(project::SettingsFileOf(file));
   ASSERT_TRUE(stored.has_value());
-  ASSERT_EQ(stored->GraphEditWindows.size(), 2u);
+  ASSERT_EQ(stored->GraphEditWindows.size(), 1u);
   EXPECT_EQ(stored->GraphEditWindows[0].Coord, (project::TRect{5, 6, 400, 300}));
-  const TViewState zoomed = TMDIChildSchematic::ViewOf(stored->GraphEditWindows[1]);
-  EXPECT_NEAR(static_cast<double>(zoomed.XDiv), 0.2 / 1.2, 1e-12) << "the zoomed view is stored";
+  const TViewState zoomed = TMDIChildSchematic::ViewOf(stored->GraphEditWindows[0]);
+  EXPECT_NEAR(static_cast<double>(zoomed.XDiv), 0.05 / 1.2, 1e-12) << "the zoomed view is stored";
+  EXPECT_NEAR(static_cast<double>(zoomed.XPos), 5, 1e-12);
 }
 
 TEST_F(DesktopWindowsTest, ModeSwitchRoundTrip) {
