@@ -1,12 +1,14 @@
 // The drawn example projects stand for the same circuits as their
 // hand-written twins: connection analysis binds every element's terminals
 // to the same groups of nodes, the supply nodes hold the same voltages, and
-// the netlist generated from the drawing solves to the twin's values.
+// the netlist generated from the drawing solves to the twin's operating
+// point and small-signal response.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <complex>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -31,12 +33,13 @@ struct TTwin {
   const char* name;
   const char* drawn;
   const char* written;
-  const char* probe;  // a terminal whose node voltage both must agree on
+  const char* probe;    // a terminal whose node voltage both must agree on
+  double acMagnitude;   // its small-signal magnitude at 1591.55 Hz
 };
 
 const TTwin kTwins[] = {
-    {"voltage divider", "divider_drawn.ntl", "divider.ntl", "R2.#1"},
-    {"RC low-pass", "rc_lowpass_drawn.ntl", "rc_lowpass.ntl", "C1.#1"},
+    {"voltage divider", "divider_drawn.ntl", "divider.ntl", "R2.#1", 0},
+    {"RC low-pass", "rc_lowpass_drawn.ntl", "rc_lowpass.ntl", "C1.#1", 0.70711},  // 1/sqrt(2)
 };
 
 // A project compiled as a run compiles it, with the engine's hooks.
@@ -61,6 +64,23 @@ struct TCompiled {
                                  engine::TRunDepth::OperatingPoint);
   }
   bool Ready() const { return run.Stage == engine::TRunStage::Ready && run.Circuit; }
+  // The small-signal phasor of a terminal's node at one frequency, linearised
+  // at the operating point as a frequency task does.
+  std::complex<long double> TerminalPhasor(const std::string& terminal, Extended frequency) {
+    engine::TCircuit& c = *run.Circuit;
+    c.BuildSystem(engine::kKindDC);
+    c.OperatingPoint();
+    c.EvaluateElements();
+    for (engine::TElement* e : c.Elements) e->BiasPointDone();
+    c.BuildSystem(engine::kKindFrequency);
+    c.Frequency = frequency;
+    c.MaxIterations = 100;
+    c.Solve();
+    if (c.Status != engine::kStatusOk) return {-1e9L, 0};
+    ntl::TProperty* t = c.Root().FindResolved(terminal);
+    auto* node = t ? dynamic_cast<engine::TNode*>(t->Element()) : nullptr;
+    return node ? std::complex<long double>(*node->V, *node->VIm) : std::complex<long double>(-1e9L, 0);
+  }
   // The operating-point voltage of the node a terminal is bound to.
   Extended TerminalVolts(const std::string& terminal) {
     ntl::TProperty* t = run.Circuit->Root().FindResolved(terminal);
@@ -140,6 +160,11 @@ TEST_F(DrawnExamples, GeneratedNetlistSolvesLikeTheTwin) {
                 static_cast<double>(written.TerminalVolts(twin.probe)), 1e-9);
     EXPECT_NEAR(static_cast<double>(generated.TerminalVolts("R1.#1")),
                 static_cast<double>(written.TerminalVolts("R1.#1")), 1e-9);
+    // The small-signal response at the RC corner (the divider's sources have no AC part).
+    std::complex<long double> got = generated.TerminalPhasor(twin.probe, 1591.55L);
+    std::complex<long double> want = written.TerminalPhasor(twin.probe, 1591.55L);
+    EXPECT_NEAR(static_cast<double>(std::abs(got - want)), 0, 1e-9);
+    EXPECT_NEAR(static_cast<double>(std::abs(got)), twin.acMagnitude, 1e-4);
     std::error_code ec;
     fs::remove_all(dir, ec);
   }
