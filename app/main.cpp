@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QSettings>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/main_form.h"
 #include "app/main_settings.h"
 #include "app/nodra_application.h"
+#include "app/screenshot.h"
 #include "app/start_language.h"
 #include "app/startup_driver.h"
 #include "app/startup_form.h"
@@ -24,6 +26,11 @@ int main(int argc, char** argv) {
   TNodraApplication application(argc, argv);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  const TScreenshotRequest screenshot = TakeScreenshotArgs(args);
+  if (!screenshot.Error.empty()) {
+    std::fprintf(stderr, "Nodra: %s\n", screenshot.Error.c_str());
+    return 2;
+  }
   // English comes from the English module beside the program; when it cannot
   // be loaded the built-in Polish texts stay.
   if (ChooseStartLanguage(QLocale::system().name().toStdString(), args, true) == nodra::TLanguage::English)
@@ -32,15 +39,22 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(NodraIcon());
 
   TMainForm form(nullptr, nodra::ntl::ProgramFolder());
-  form.showMaximized();
+  if (screenshot.File.isEmpty()) {
+    form.showMaximized();
+  } else {
+    form.resize(screenshot.Size);
+    form.show();
+  }
   TStartupForm startup;
   startup.show();
   startup.repaint();
   const std::string project = ProjectArgument(args);
   TStartupDriver driver(startup, [&] {
-    if (!project.empty()) form.OpenTextFile(QString::fromLocal8Bit(project.c_str()));
+    // A project with its settings file opens as it was left (text or drawing).
+    if (!project.empty()) form.OpenProject(QString::fromLocal8Bit(project.c_str()));
     form.Settings().Start(std::make_unique<QSettings>(QStringLiteral("Nodra"), QStringLiteral("Nodra")), !project.empty());
   });
   driver.Start();
+  if (!screenshot.File.isEmpty()) ScheduleScreenshot(form, startup, screenshot);
   return application.exec();
 }
