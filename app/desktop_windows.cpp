@@ -1,6 +1,7 @@
 #include "app/desktop_windows.h"
 
 #include <QFileInfo>
+#include <QObject>
 
 #include "app/mdi_child_schematic.h"
 #include "app/mdi_child_text.h"
@@ -88,18 +89,33 @@ void TDesktopWindows::OpenSchematicWindows(project::TDesktop& desktop) {
   schematics_.clear();
   desktop.Drawing.Switches = settings_.Switches;
   desktop.Drawing.GridDiv = settings_.GridDiv;
-  for (size_t i = 0; i < desktop.SchematicWindows.size(); ++i) {
-    const project::TSchematicWindowSettings& record = desktop.SchematicWindows[i];
-    auto* window = new TMDIChildSchematic(settings_);
-    mdi_.addSubWindow(window);
-    window->ReadSettings(record);
-    window->SetDrawing(&desktop.Drawing);
-    window->SetCaption(Q(desktop.ProjectFile), static_cast<int>(i) + 1);
-    schematics_.emplace_back(window);
-    if (SchematicWindowOpened) SchematicWindowOpened(*window);
-    window->show();
-  }
+  for (size_t i = 0; i < desktop.SchematicWindows.size(); ++i) AddSchematicWindow(desktop, i);
   if (QMdiSubWindow* first = FirstWindow()) mdi_.setActiveSubWindow(first);
+}
+
+TMDIChildSchematic* TDesktopWindows::AddSchematicWindow(project::TDesktop& desktop, size_t index) {
+  auto* window = new TMDIChildSchematic(settings_);
+  mdi_.addSubWindow(window);
+  window->ReadSettings(desktop.SchematicWindows[index]);
+  window->SetDrawing(&desktop.Drawing);
+  window->SetCaption(Q(desktop.ProjectFile), static_cast<int>(index) + 1);
+  schematics_.emplace_back(window);
+  QObject::connect(window, &TMDIChildSchematic::NewWindowRequested, window,
+                   [this, &desktop] { NewSchematicWindow(desktop); });
+  if (SchematicWindowOpened) SchematicWindowOpened(*window);
+  window->show();
+  return window;
+}
+
+TMDIChildSchematic* TDesktopWindows::NewSchematicWindow(project::TDesktop& desktop) {
+  // The records follow the open windows first, so the new one is numbered after them.
+  StoreStates(desktop);
+  desktop.SchematicWindows.emplace_back();
+  TMDIChildSchematic* window = AddSchematicWindow(desktop, desktop.SchematicWindows.size() - 1);
+  window->View().ZoomToFit();
+  desktop.UpdateCaptions();
+  mdi_.setActiveSubWindow(window);
+  return window;
 }
 
 void TDesktopWindows::CloseSchematicWindows(project::TDesktop&) {

@@ -36,6 +36,10 @@ class TDesktopWindows : public project::IDesktopViews {
   // state, but the desktop's closing no longer deletes it.
   void Release(QMdiSubWindow* window);
 
+  // "&Nowe okno edycyjne": another schematic window on the project, zoomed to
+  // fit, with the background of the others; every caption is renewed.
+  TMDIChildSchematic* NewSchematicWindow(project::TDesktop& desktop);
+
   // IDesktopViews
   void OpenTextWindow(project::TDesktop& desktop) override;
   void CloseTextWindow(project::TDesktop& desktop) override;
@@ -55,6 +59,7 @@ class TDesktopWindows : public project::IDesktopViews {
 
  private:
   void Discard(QMdiSubWindow* window);
+  TMDIChildSchematic* AddSchematicWindow(project::TDesktop& desktop, size_t index);
 
   QMdiArea& mdi_;
   const TSchematicSettings& settings_;

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -74,6 +75,28 @@ TMDIChildSchematic::TMDIChildSchematic(const TSchematicSettings& settings, QWidg
   column->addWidget(bar, 0);
   setWidget(body);
   resize(460, 300);
+  BuildContextMenu();
+}
+
+void TMDIChildSchematic::BuildContextMenu() {
+  contextMenu_ = new QMenu(this);
+  // Drawing wires, turning, mirroring and deleting come with editing.
+  QAction* wire = contextMenu_->addAction(M(kMsgDrawWire));
+  wire->setShortcut(QKeySequence(Qt::Key_Shift));
+  contextMenu_->addSeparator();
+  QAction* rotate = contextMenu_->addAction(M(kMsgRotate));
+  rotate->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+  QAction* flip = contextMenu_->addAction(M(kMsgFlip));
+  flip->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
+  QAction* remove = contextMenu_->addAction(M(kMsgDelete));
+  remove->setShortcut(QKeySequence(Qt::Key_Delete));
+  for (QAction* a : {wire, rotate, flip, remove}) a->setEnabled(false);
+  contextMenu_->addSeparator();
+  connect(contextMenu_->addAction(M(kMsgNewWindow)), &QAction::triggered, this,
+          &TMDIChildSchematic::NewWindowRequested);
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { contextMenu_->popup(view_->mapToGlobal(at)); });
 }
 
 QToolButton* TMDIChildSchematic::AddButton(QWidget* bar, const QString& text, const QString& hint) {

@@ -9,6 +9,7 @@
 
 #include "project/project_settings.h"
 
+class QMenu;
 class QToolButton;
 
 namespace nodra::schematic {
@@ -41,21 +42,26 @@ class TMDIChildSchematic : public QMdiSubWindow {
   void WriteSettings(project::TSchematicWindowSettings& record);
   // The view a record's keys give (defaults for missing or unreadable keys).
   static TViewState ViewOf(const project::TSchematicWindowSettings& record);
+  QMenu& ContextMenu() const { return *contextMenu_; }
 
   // Set by whoever owns the project: asked before the window closes; false keeps it.
   std::function<bool(TMDIChildSchematic&)> CloseQuery;
 
  signals:
   void Closed(TMDIChildSchematic* window);
+  // "&Nowe okno edycyjne": another window on the same project.
+  void NewWindowRequested();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   QToolButton* AddButton(QWidget* bar, const QString& text, const QString& hint);
+  void BuildContextMenu();
 
   const TSchematicSettings& settings_;
   TSchematicView* view_;
+  QMenu* contextMenu_;
 };
 
 }  // namespace nodra::app

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QMdiArea>
+#include <QMenu>
 #include <fstream>
 
 #include "app/main_form.h"
@@ -123,6 +124,15 @@ TEST_F(DesktopWindowsTest, ModeSwitchRoundTrip) {
   p.Open(file);
   ASSERT_EQ(p.windows.SchematicWindows().size(), 1u) << "one default window without sections";
   EXPECT_EQ(p.windows.SchematicWindows()[0]->windowTitle(), "Dzielnik.ntl (1)");
+  // The context menu's last command opens a second window, zoomed to fit.
+  QMenu& menu = p.windows.SchematicWindows()[0]->ContextMenu();
+  ASSERT_EQ(menu.actions().size(), 7);
+  menu.actions().back()->trigger();
+  ASSERT_EQ(p.windows.SchematicWindows().size(), 2u);
+  TMDIChildSchematic* second = p.windows.SchematicWindows()[1];
+  EXPECT_EQ(second->windowTitle(), "Dzielnik.ntl (2)");
+  EXPECT_NEAR(static_cast<double>(second->View().XPos()), 5.0, 1e-9) << "centred on the drawing (-1..11)";
+  EXPECT_EQ(p.desktop->SchematicWindows.size(), 2u);
 
   p.desktop->SwitchToText();
   EXPECT_EQ(p.desktop->EditMode, project::kModeText);
@@ -134,8 +144,8 @@ TEST_F(DesktopWindowsTest, ModeSwitchRoundTrip) {
 
   ASSERT_TRUE(p.desktop->SwitchToGraphics());
   EXPECT_EQ(p.windows.TextWindow(), nullptr);
-  ASSERT_EQ(p.windows.SchematicWindows().size(), 1u);
-  EXPECT_EQ(p.mdi.subWindowList().size(), 1);
+  ASSERT_EQ(p.windows.SchematicWindows().size(), 2u) << "both windows come back";
+  EXPECT_EQ(p.mdi.subWindowList().size(), 2);
   EXPECT_NE(p.desktop->Drawing.FindElement("W1"), nullptr);
 }
 
