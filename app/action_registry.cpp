@@ -84,9 +84,9 @@ const TActionDef kActions[] = {
     {TCmd::WindowArrangeIcons, M::Window, 70112, "", R::NotYet},
     {TCmd::WindowMinimizeAll, M::Window, 70113, "", R::ChildWindow},
 
-    {TCmd::HelpTopics, M::Help, 70120, "", R::NotYet},
-    {TCmd::HelpModels, M::Help, 70121, "Ctrl+M", R::NotYet},
-    {TCmd::HelpAbout, M::Help, 70122, "", R::NotYet},
+    {TCmd::HelpTopics, M::Help, 70120, "F1", R::Always},
+    {TCmd::HelpModels, M::Help, 70121, "Ctrl+M", R::Always},
+    {TCmd::HelpAbout, M::Help, 70122, "", R::Always},
 };
 
 }  // namespace

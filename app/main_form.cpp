@@ -12,7 +12,9 @@
 #include <QMenuBar>
 #include <QStatusBar>
 
+#include "app/about_box.h"
 #include "app/app_messages.h"
+#include "app/help_window.h"
 #include "app/library_commands.h"
 #include "app/display_refresh.h"
 #include "app/desktop_windows.h"
@@ -25,6 +27,7 @@
 #include "app/schematic_messages.h"
 #include "app/schematic_view.h"
 #include "app/status_line.h"
+#include "app/text_commands.h"
 #include "ntl/atomic_file.h"
 #include "ntl/loader_messages.h"
 #include "ntl/messages.h"
@@ -91,6 +94,8 @@ TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* par
   desktops_ = std::make_unique<project::TDesktopList>();
   ownUi_ = std::make_unique<TQtUserInterface>(this, *status_);
   ui_ = ui ? ui : ownUi_.get();
+  textCommands_ = std::make_unique<TTextCommands>(this, *ui_);
+  about_ = std::make_unique<TAboutBox>(this);
   BuildMenus();
   libraryCommands_ = std::make_unique<TLibraryCommands>(*this, *ui_, programFolder_);
   settings_ = std::make_unique<TMainSettings>(*this, *ui_, programFolder_);
@@ -158,6 +163,7 @@ void TMainForm::UpdateMenuItems() {
     state.CanUndo = ed->isUndoAvailable();
     state.CanRedo = ed->isRedoAvailable();
     state.CanPaste = ed->SendScintilla(QsciScintilla::SCI_CANPASTE) != 0;
+    state.SearchText = !text->Search.Text.isEmpty();
   }
   if (TOpenProject* p = ProjectOf(mdi_->activeSubWindow())) {
     state.Desktop = state.Project = true;
@@ -229,6 +235,13 @@ void TMainForm::Run(TCmd cmd) {
     case TCmd::ViewPins:
     case TCmd::ViewVoltages:
     case TCmd::ViewCurrents: ToggleDisplaySwitch(cmd); break;
+    case TCmd::EditFind: if (text) textCommands_->Find(*text); break;
+    case TCmd::EditFindNext: if (text) textCommands_->FindNext(*text); break;
+    case TCmd::EditReplace: if (text) textCommands_->Replace(*text); break;
+    case TCmd::FilePrintNetlist: if (text) textCommands_->PrintNetlist(*text); break;
+    case TCmd::HelpTopics: Help().ShowContents(); break;
+    case TCmd::HelpModels: Help().ShowTopic(1); break;
+    case TCmd::HelpAbout: about_->exec(); break;
     case TCmd::AnalysisCheck: CheckProject(); break;
     case TCmd::WindowCascade: mdi_->cascadeSubWindows(); break;
     case TCmd::WindowTile: mdi_->tileSubWindows(); break;
@@ -239,6 +252,13 @@ void TMainForm::Run(TCmd cmd) {
   }
   UpdateMenuItems();
 }
+
+THelpWindow& TMainForm::Help() {
+  if (!help_) help_ = std::make_unique<THelpWindow>(HelpFileName(Q(programFolder_)), *ui_, this);
+  return *help_;
+}
+
+TAboutBox& TMainForm::AboutBox() { return *about_; }
 
 TMDIChildText* TMainForm::FindText(const QString& fileName) const {
   for (QMdiSubWindow* w : mdi_->subWindowList())

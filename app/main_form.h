@@ -28,6 +28,9 @@ class TDesktopList;
 namespace nodra::app {
 
 class TMDIChildText;
+class TTextCommands;
+class THelpWindow;
+class TAboutBox;
 struct TSchematicSettings;
 class TLibraryCommands;
 class TMainSettings;
@@ -51,6 +54,10 @@ class TMainForm : public QMainWindow {
   TDisplayRefresh& DisplayRefresh() { return *display_; }
   QMdiArea& MdiArea() { return *mdi_; }
   TMDIChildText* ActiveText() const;
+  TTextCommands& TextCommands() { return *textCommands_; }
+  // The help window (made on first use) and the about box.
+  THelpWindow& Help();
+  TAboutBox& AboutBox();
   // Program settings, toolbars and the settings dialogs.
   TMainSettings& Settings() { return *settings_; }
   // The program's libraries and the library and colour table dialogs.
@@ -110,6 +117,9 @@ class TMainForm : public QMainWindow {
   IUserInterface* ui_;
   std::string programFolder_;
   std::map<TCmd, QAction*> actions_;
+  std::unique_ptr<TTextCommands> textCommands_;
+  std::unique_ptr<THelpWindow> help_;
+  std::unique_ptr<TAboutBox> about_;
   std::unique_ptr<TSchematicSettings> schematicSettings_;
   std::unique_ptr<project::TDesktopList> desktops_;
   std::vector<std::unique_ptr<TOpenProject>> projects_;
