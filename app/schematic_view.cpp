@@ -204,9 +204,14 @@ void TSchematicView::DrawGrid(Extended left, Extended bottom, Extended right, Ex
   bottom = std::max(bottom, WorldY(Height() + 1));
   top = std::min(top, WorldY(-1));
   canvas_.SetPen(schematic::TPen{settings_.GridColor, 0, 1, schematic::TPenMode::Copy});
-  const Extended firstX = RoundNearest(left / step + 0.49L) * step;
-  for (Extended y = RoundNearest(top / step - 0.49L) * step; y >= bottom; y -= step)
-    for (Extended x = firstX; x <= right; x += step) canvas_.Pixel(ScreenX(x), ScreenY(y));
+  // Far from the origin a step no longer changes the coordinate: no grid there.
+  if (std::fabs(left / step) > 1e15L || std::fabs(top / step) > 1e15L) return;
+  // Crossings by index, so that rounding cannot run a row on forever.
+  const Extended firstX = RoundNearest(left / step + 0.49L), firstY = RoundNearest(top / step - 0.49L);
+  const long columns = std::lround(static_cast<double>(std::floor((right / step - firstX) + 1e-9L))) + 1;
+  const long rows = std::lround(static_cast<double>(std::floor((firstY - bottom / step) + 1e-9L))) + 1;
+  for (long r = 0; r < rows; ++r)
+    for (long c = 0; c < columns; ++c) canvas_.Pixel(ScreenX((firstX + c) * step), ScreenY((firstY - r) * step));
   if (!wholeSurface) return;
   const int ox = ScreenX(0), oy = ScreenY(0);
   canvas_.SetPen(schematic::TPen{kOriginColor, 0, 1, schematic::TPenMode::Copy});

@@ -295,6 +295,10 @@ TEST_F(SchematicViewTest, GridDotsOnlyWhenAtLeastFourPixelsApart) {
     EXPECT_EQ((image.pixel(f.view.ScreenX(2), f.view.ScreenY(-3)) & 0xFFFFFF) == dot, c.dots);
     EXPECT_NE(image.pixel(f.view.ScreenX(2.5L), f.view.ScreenY(-3)) & 0xFFFFFF, dot) << "no dot between crossings";
   }
+  // Far from the origin, where a step of one no longer moves the coordinate, nothing hangs.
+  TFixedView far(130, 130);
+  far.view.SetInitialView({0.2L, 0.2L, 1e22L, -1e22L});
+  EXPECT_FALSE(far.view.Image().isNull());
 }
 
 TEST_F(SchematicViewTest, XorPenDrawnTwiceRestoresTheSurface) {
