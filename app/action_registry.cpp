@@ -62,7 +62,7 @@ const TActionDef kActions[] = {
     {TCmd::AnalysisCheck, M::Analysis, 70081, "Alt+F9", R::Desktop},
     {TCmd::AnalysisRepeat, M::Analysis, 70082, "Ctrl+F9", R::NotYet, true},
     {TCmd::AnalysisExtend, M::Analysis, 70083, "", R::NotYet},
-    {TCmd::AnalysisInfo, M::Analysis, 70084, "", R::NotYet},
+    {TCmd::AnalysisInfo, M::Analysis, 70084, "", R::Results},
     {TCmd::AnalysisExport, M::Analysis, 70085, "", R::NotYet},
     {TCmd::AnalysisDc, M::Analysis, 70086, "Ctrl+D", R::NotYet, true},
     {TCmd::AnalysisDcParam, M::Analysis, 70087, "", R::NotYet},
@@ -106,6 +106,7 @@ bool IsEnabled(TEnableRule rule, const TWindowState& s) {
     case R::TextFindNext: return s.Text && s.SearchText;
     case R::Project: return s.Project;
     case R::Graphics: return s.Graphics;
+    case R::Results: return s.Results;
     case R::NotYet: return false;
   }
   return false;

@@ -42,6 +42,7 @@ enum class TEnableRule {
   TextFindNext,  // a text window with a remembered search text
   Project,       // a window of a project opened through its desktop
   Graphics,      // a window of a project in graphics mode
+  Results,       // a project with a compiled circuit that has a result buffer
   NotYet,        // the command is not built yet: always disabled
 };
 
@@ -70,6 +71,7 @@ struct TWindowState {
   bool SearchText = false;
   bool Project = false;
   bool Graphics = false;
+  bool Results = false;
 };
 
 bool IsEnabled(TEnableRule rule, const TWindowState& state);

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 
 #include "app/about_box.h"
+#include "app/analysis_info_dialog.h"
 #include "app/app_messages.h"
 #include "app/help_window.h"
 #include "app/library_commands.h"
@@ -168,6 +169,7 @@ void TMainForm::UpdateMenuItems() {
   if (TOpenProject* p = ProjectOf(mdi_->activeSubWindow())) {
     state.Desktop = state.Project = true;
     state.Graphics = p->Desktop->EditMode == project::kModeGraphics;
+    state.Results = CanShowAnalysisInfo(p->Desktop.get());
     if (state.Graphics) {
       setWindowTitle(QStringLiteral("Nodra - [") + Q(p->Desktop->ProjectFile) + QStringLiteral("]"));
       status_->SetHelp(M(kMsgSchematicWindowHint));
@@ -243,6 +245,7 @@ void TMainForm::Run(TCmd cmd) {
     case TCmd::HelpModels: Help().ShowTopic(1); break;
     case TCmd::HelpAbout: about_->exec(); break;
     case TCmd::AnalysisCheck: CheckProject(); break;
+    case TCmd::AnalysisInfo: ShowAnalysisInfo(ActiveDesktop(), this); break;
     case TCmd::WindowCascade: mdi_->cascadeSubWindows(); break;
     case TCmd::WindowTile: mdi_->tileSubWindows(); break;
     case TCmd::WindowMinimizeAll:
