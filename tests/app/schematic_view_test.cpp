@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QWheelEvent>
 #include <cmath>
 #include <utility>
@@ -48,10 +50,18 @@ struct TDoc {
   }
 };
 
+// Key and wheel handlers called directly: sent through the application they
+// would also consult the program-wide devices.
+struct TProbeView : TSchematicView {
+  using TSchematicView::TSchematicView;
+  using TSchematicView::keyPressEvent;
+  using TSchematicView::wheelEvent;
+};
+
 // A view whose surface is exactly w by h pixels.
 struct TFixedView {
   TSchematicSettings settings;
-  TSchematicView view{settings};
+  TProbeView view{settings};
   TFixedView(int w, int h) {
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -70,6 +80,14 @@ int CountNot(const QImage& image, QRgb colour, const QRect& area) {
       if (image.valid(x, y) && (image.pixel(x, y) & 0xFFFFFF) != (colour & 0xFFFFFF)) ++n;
   return n;
 }
+
+// Devices of the synthetic events, made per test: the program-wide default
+// devices would be created on first use and torn down after the application.
+struct TDevices {
+  QPointingDevice mouse{QStringLiteral("test mouse"), 1, QInputDevice::DeviceType::Mouse,
+                        QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position, 1, 3};
+  QInputDevice keyboard{QStringLiteral("test keyboard"), 2, QInputDevice::DeviceType::Keyboard};
+};
 
 class SchematicViewTest : public ::testing::Test {
  protected:
@@ -214,25 +232,27 @@ TEST_F(SchematicViewTest, PanZoomAndPreviousView) {
   f.view.PreviousView();
   EXPECT_EQ(f.view.View(), (TViewState{0.1L, 0.1L, 1, 1})) << "the first view stays";
   // Arrow keys pan like the buttons; Ctrl with the wheel zooms.
+  TDevices devices;
   const TViewState before = f.view.View();
-  QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
-  QApplication::sendEvent(&f.view, &left);
+  QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier, 0, 0, 0, QString(), false, 1, &devices.keyboard);
+  f.view.keyPressEvent(&left);
   EXPECT_NEAR(static_cast<double>(f.view.XPos()), static_cast<double>(before.XPos - 200 * before.XDiv * 0.2L), 1e-12);
-  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-  QApplication::sendEvent(&f.view, &down);
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier, 0, 0, 0, QString(), false, 1, &devices.keyboard);
+  f.view.keyPressEvent(&down);
   EXPECT_NEAR(static_cast<double>(f.view.YPos()), static_cast<double>(before.YPos - 100 * before.YDiv * 0.2L), 1e-12);
   QWheelEvent wheel(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
-                    Qt::NoScrollPhase, false);
-  QApplication::sendEvent(f.view.viewport(), &wheel);
+                    Qt::NoScrollPhase, false, Qt::MouseEventNotSynthesized, &devices.mouse);
+  f.view.wheelEvent(&wheel);
   EXPECT_NEAR(static_cast<double>(f.view.XDiv()), static_cast<double>(before.XDiv / 1.2L), 1e-12);
   for (int i = 0; i < 150; ++i) f.view.ZoomOut();
   EXPECT_EQ(f.view.History().size(), static_cast<size_t>(TSchematicView::kHistoryLimit));
 }
 
-void Mouse(TSchematicView& view, QEvent::Type type, QPoint at) {
+void Mouse(TSchematicView& view, const QPointingDevice& device, QEvent::Type type, QPoint at) {
   const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
   QMouseEvent event(type, QPointF(at), QPointF(view.viewport()->mapToGlobal(at)),
-                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+                    type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier,
+                    &device);
   QApplication::sendEvent(view.viewport(), &event);
 }
 
@@ -251,13 +271,14 @@ TEST_F(SchematicViewTest, ZoomToAWindowKeepsTheProportions) {
        {{QEvent::MouseButtonPress, {20, 20}}, {QEvent::MouseButtonRelease, {21, 20}}, {QEvent::MouseButtonPress, {21, 20}}},
        false},
   };
+  TDevices devices;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TFixedView f(200, 120);
     f.view.SetInitialView({0.1L, 0.1L, 0, 0});
     const QImage before = f.view.Image();
     f.view.ArmZoomWindow(true);
-    for (const auto& [type, at] : c.events) Mouse(f.view, type, at);
+    for (const auto& [type, at] : c.events) Mouse(f.view, devices.mouse, type, at);
     if (!c.zoomed) {
       EXPECT_TRUE(f.view.ZoomWindowArmed());
       EXPECT_EQ(f.view.History().size(), 1u);
