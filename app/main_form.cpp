@@ -93,6 +93,12 @@ TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* par
   display_->Start();
   schematicSettings_ = std::make_unique<TSchematicSettings>();
   desktops_ = std::make_unique<project::TDesktopList>();
+  display_->ProgressSource = [this]() -> std::optional<engine::TSimProgress> {
+    // The simulation thread is the program's; every project that runs lends it.
+    for (const auto& p : projects_)
+      if (p->Desktop->Run.Thread) return p->Desktop->Run.Thread->Progress();
+    return std::nullopt;
+  };
   ownUi_ = std::make_unique<TQtUserInterface>(this, *status_);
   ui_ = ui ? ui : ownUi_.get();
   textCommands_ = std::make_unique<TTextCommands>(this, *ui_);
