@@ -322,7 +322,8 @@ TMDIChildText* TMainForm::NewProject(const QString& fileName) {
     ui_->ShowMessage(WithToken(kMsgCannotWriteFile, name).toStdString(), TMsgKind::Error);
     return nullptr;
   }
-  return OpenTextFile(name);
+  // A new project is a project like any other: its desktop writes P.ini on closing.
+  return qobject_cast<TMDIChildText*>(OpenProject(name));
 }
 
 bool TMainForm::SaveActive() {
@@ -418,7 +419,10 @@ QMdiSubWindow* TMainForm::OpenProject(const QString& fileName) {
   const QString absolute = QFileInfo(fileName).absoluteFilePath();
   const std::string file = absolute.toStdString();
   const std::string settingsFile = project::SettingsFileOf(file);
-  if (!QFileInfo::exists(absolute) || !QFileInfo::exists(Q(settingsFile))) return OpenTextFile(fileName);
+  if (!QFileInfo::exists(absolute)) {
+    ui_->ShowMessage(Msg(kMsgFileNotFound) + fileName.toStdString(), TMsgKind::Error);
+    return nullptr;
+  }
   for (const auto& p : projects_)
     if (SameFile(Q(p->Desktop->ProjectFile), absolute)) {
       QMdiSubWindow* first = p->Windows->FirstWindow();

@@ -63,10 +63,12 @@ class TMainForm : public QMainWindow {
   // The program's libraries and the library and colour table dialogs.
   TLibraryCommands& LibraryCommands() { return *libraryCommands_; }
 
-  // Opens a project in a text window, or brings its window to the front
-  // when it is open; null when the file cannot be read (shown).
+  // Opens a file in a plain text window without a desktop (a file an error
+  // points into), or brings its window to the front when it is open; null
+  // when the file cannot be read (shown).
   TMDIChildText* OpenTextFile(const QString& fileName);
-  // Writes the template of a new project and opens it.
+  // Writes the template of a new project and opens it through its desktop
+  // in text mode; its text window.
   TMDIChildText* NewProject(const QString& fileName);
   bool SaveActive();
   bool SaveActiveAs(const QString& fileName);
@@ -76,9 +78,9 @@ class TMainForm : public QMainWindow {
   // when needed) and shows the message.
   void ShowError(const ntl::TErrorInfo& error);
   void UpdateMenuItems();
-  // Opens a project through its desktop when it has a settings file (text
-  // or schematic windows as it was left), otherwise as a text window; its
-  // first window, or null when it cannot be opened.
+  // Opens a project through its desktop: text or schematic windows as its
+  // settings file left them, text mode without one; its first window, or
+  // null when it cannot be opened (shown).
   QMdiSubWindow* OpenProject(const QString& fileName);
   // The desktop of the active window, or null.
   project::TDesktop* ActiveDesktop() const;

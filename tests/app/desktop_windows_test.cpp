@@ -10,7 +10,10 @@
 
 #include <QMdiArea>
 #include <QMenu>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "app/main_form.h"
 #include "app/mdi_child_schematic.h"
@@ -196,6 +199,65 @@ TEST_F(DesktopWindowsTest, MainWindowOpensSchematicsAndSwitchesModes) {
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(stored->EditMode, project::TEditMode::Graphics);
   EXPECT_EQ(stored->GraphEditWindows.size(), 1u);
+}
+
+TEST_F(DesktopWindowsTest, ProjectWithoutSettingsOpensInTextModeAndStoresItsMode) {
+  // Every row opens a project without P.ini, uses the mode commands and
+  // closes it: the settings file then holds the mode it was left in.
+  enum class TStart { Copy, New };
+  struct TRow {
+    const char* name;
+    TStart start;
+    const char* source;  // copied without its settings
+    std::vector<TCmd> commands;
+    bool graphicsAfter;
+    const char* storedMode;
+  } rows[] = {
+      {"closed as text", TStart::Copy, "divider_drawn.ntl", {}, false, "Text"},
+      {"switched to graphics", TStart::Copy, "divider_drawn.ntl", {TCmd::EditGraphicMode}, true, "Graphics"},
+      {"there and back", TStart::Copy, "divider_drawn.ntl", {TCmd::EditGraphicMode, TCmd::EditTextMode}, false,
+       "Text"},
+      {"no graphic Main stays text", TStart::Copy, "divider.ntl", {TCmd::EditGraphicMode}, false, "Text"},
+      {"new project", TStart::New, "", {}, false, "Text"},
+  };
+  for (const TRow& r : rows) {
+    test::TTempDir dir("no_settings");
+    const std::string file = dir.File("Projekt.ntl");
+    if (r.start == TStart::Copy) {
+      std::ifstream in(std::string(NODRA_SOURCE_DIR "/examples/") + r.source, std::ios::binary);
+      std::ostringstream text;
+      text << in.rdbuf();
+      Write(file, text.str());
+    }
+    TRecordingUserInterface ui{TAnswer::No};
+    {
+      TMainForm form(&ui, NODRA_BIN_DIR);
+      form.resize(900, 700);
+      QMdiSubWindow* first = r.start == TStart::New ? form.NewProject(QString::fromStdString(file))
+                                                    : form.OpenProject(QString::fromStdString(file));
+      ASSERT_NE(qobject_cast<TMDIChildText*>(first), nullptr) << r.name;
+      ASSERT_NE(form.ActiveDesktop(), nullptr) << r.name << ": opened through its desktop";
+      EXPECT_TRUE(form.Action(TCmd::EditGraphicMode)->isEnabled()) << r.name;
+      EXPECT_TRUE(form.Action(TCmd::EditTextMode)->isChecked()) << r.name;
+      ui.entries.clear();
+      for (TCmd cmd : r.commands) {
+        form.MdiArea().setActiveSubWindow(form.MdiArea().subWindowList().front());
+        form.Action(cmd)->trigger();
+      }
+      ASSERT_EQ(form.MdiArea().subWindowList().size(), 1) << r.name;
+      QMdiSubWindow* window = form.MdiArea().subWindowList().front();
+      EXPECT_EQ(qobject_cast<TMDIChildSchematic*>(window) != nullptr, r.graphicsAfter) << r.name;
+      const bool errorShown = !ui.entries.empty() && ui.entries.back().kind == TMsgKind::Error;
+      EXPECT_EQ(errorShown, std::string(r.source) == "divider.ntl") << r.name << ": only the text without a drawing fails";
+      EXPECT_FALSE(std::filesystem::exists(project::SettingsFileOf(file))) << r.name << ": written on closing";
+      window->close();
+      EXPECT_EQ(form.ActiveDesktop(), nullptr) << r.name;
+    }
+    std::ifstream in(project::SettingsFileOf(file), std::ios::binary);
+    std::ostringstream ini;
+    ini << in.rdbuf();
+    EXPECT_NE(ini.str().find(std::string("EditMode=") + r.storedMode), std::string::npos) << r.name << "\n" << ini.str();
+  }
 }
 
 }  // namespace
