@@ -328,7 +328,16 @@ TMDIChildText* TMainForm::NewProject(const QString& fileName) {
 
 bool TMainForm::SaveActive() {
   TMDIChildText* text = ActiveText();
-  return text && SaveActiveAs(text->FileName());
+  if (!text) return false;
+  // A project's own text is saved by its desktop, which then knows it unchanged.
+  TOpenProject* p = ProjectOf(text);
+  if (p && SameFile(text->FileName(), Q(p->Desktop->ProjectFile))) {
+    if (!p->Desktop->SaveProject()) return false;
+    text->SetModified(false);
+    UpdateMenuItems();
+    return true;
+  }
+  return SaveActiveAs(text->FileName());
 }
 
 bool TMainForm::SaveActiveAs(const QString& fileName) {

@@ -4,6 +4,8 @@
 
 #include "app/desktop_windows.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QAction>
 
 #include <gtest/gtest.h>
@@ -72,6 +74,13 @@ struct TProgram {
 };
 
 void Write(const std::string& name, const std::string& text) { std::ofstream(name, std::ios::binary) << text; }
+
+std::string Read(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 class DesktopWindowsTest : public ::testing::Test {
  protected:
@@ -246,11 +255,19 @@ TEST_F(DesktopWindowsTest, ProjectWithoutSettingsOpensInTextModeAndStoresItsMode
       }
       ASSERT_EQ(form.MdiArea().subWindowList().size(), 1) << r.name;
       QMdiSubWindow* window = form.MdiArea().subWindowList().front();
+      if (auto* text = qobject_cast<TMDIChildText*>(window)) {
+        // Saved through the desktop: closing asks nothing afterwards.
+        text->Editor()->SendScintilla(QsciScintilla::SCI_APPENDTEXT, 4UL, "// x");
+        EXPECT_TRUE(form.SaveActive()) << r.name;
+        EXPECT_NE(Read(file).find("// x"), std::string::npos) << r.name;
+      }
       EXPECT_EQ(qobject_cast<TMDIChildSchematic*>(window) != nullptr, r.graphicsAfter) << r.name;
       const bool errorShown = !ui.entries.empty() && ui.entries.back().kind == TMsgKind::Error;
       EXPECT_EQ(errorShown, std::string(r.source) == "divider.ntl") << r.name << ": only the text without a drawing fails";
       EXPECT_FALSE(std::filesystem::exists(project::SettingsFileOf(file))) << r.name << ": written on closing";
+      const size_t before = ui.entries.size();
       window->close();
+      EXPECT_EQ(ui.entries.size(), before) << r.name << ": no question";
       EXPECT_EQ(form.ActiveDesktop(), nullptr) << r.name;
     }
     std::ifstream in(project::SettingsFileOf(file), std::ios::binary);
