@@ -29,6 +29,8 @@
 #include "app/schematic_view.h"
 #include "app/status_line.h"
 #include "app/text_commands.h"
+#include "engine/circuit_mgr.h"
+#include "engine/sim_thread.h"
 #include "ntl/atomic_file.h"
 #include "ntl/loader_messages.h"
 #include "ntl/messages.h"
@@ -101,6 +103,8 @@ TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* par
   };
   ownUi_ = std::make_unique<TQtUserInterface>(this, *status_);
   ui_ = ui ? ui : ownUi_.get();
+  circuits_ = std::make_unique<engine::TCircuitMgr>();
+  simThread_ = std::make_unique<engine::TSimThread>(*circuits_, *ui_);
   textCommands_ = std::make_unique<TTextCommands>(this, *ui_);
   about_ = std::make_unique<TAboutBox>(this);
   BuildMenus();
@@ -110,7 +114,13 @@ TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* par
   UpdateMenuItems();
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+  // Projects still open give their circuits back while the thread can be
+  // held, each out of the list before its windows go (others get activated).
+  disconnect(mdi_, nullptr, this, nullptr);
+  while (!projects_.empty()) DropProject(*projects_.back());
+  simThread_->Terminate();
+}
 
 void TMainForm::BuildMenus() {
   std::map<TMenu, QMenu*> menus;
@@ -146,6 +156,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   settings_->Close(openFiles);
+  simThread_->Terminate();
   QMainWindow::closeEvent(event);
 }
 
@@ -454,6 +465,8 @@ QMdiSubWindow* TMainForm::OpenProject(const QString& fileName) {
   p->Windows->MenusChanged = [this] { UpdateMenuItems(); };
   p->Desktop = std::make_unique<project::TDesktop>(
       project::TDesktopContext{ui_, nullptr, desktops_.get(), p->Windows.get()});
+  p->Desktop->Run.Manager = circuits_.get();
+  p->Desktop->Run.Thread = simThread_.get();
   p->Desktop->Run.LoadModelLibraries(*ui_, programFolder_, QFileInfo(absolute).absolutePath().toStdString());
   schematic::InstallGraphicHooks(*p->Desktop->Run.Hooks);
   projects_.push_back(std::move(opened));

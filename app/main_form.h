@@ -20,6 +20,10 @@ class QMdiSubWindow;
 namespace nodra {
 class IUserInterface;
 }
+namespace nodra::engine {
+class TCircuitMgr;
+class TSimThread;
+}  // namespace nodra::engine
 namespace nodra::project {
 class TDesktop;
 class TDesktopList;
@@ -50,6 +54,7 @@ class TMainForm : public QMainWindow {
 
   QAction* Action(TCmd cmd) const;
   TStatusLine& StatusLine() { return *status_; }
+  engine::TSimThread& SimThread() { return *simThread_; }
   // Progress and plot refresh ten times a second.
   TDisplayRefresh& DisplayRefresh() { return *display_; }
   QMdiArea& MdiArea() { return *mdi_; }
@@ -119,6 +124,10 @@ class TMainForm : public QMainWindow {
   IUserInterface* ui_;
   std::string programFolder_;
   std::map<TCmd, QAction*> actions_;
+  // The program's one simulation thread and the circuits it runs, from start
+  // to close; declared before the projects, which leave it first.
+  std::unique_ptr<engine::TCircuitMgr> circuits_;
+  std::unique_ptr<engine::TSimThread> simThread_;
   std::unique_ptr<TTextCommands> textCommands_;
   std::unique_ptr<THelpWindow> help_;
   std::unique_ptr<TAboutBox> about_;

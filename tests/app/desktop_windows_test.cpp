@@ -12,12 +12,14 @@
 
 #include <QMdiArea>
 #include <QMenu>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "app/main_form.h"
+#include "engine/sim_thread.h"
 #include "app/mdi_child_schematic.h"
 #include "app/mdi_child_text.h"
 #include "app/schematic_view.h"
@@ -274,6 +276,43 @@ TEST_F(DesktopWindowsTest, ProjectWithoutSettingsOpensInTextModeAndStoresItsMode
     std::ostringstream ini;
     ini << in.rdbuf();
     EXPECT_NE(ini.str().find(std::string("EditMode=") + r.storedMode), std::string::npos) << r.name << "\n" << ini.str();
+  }
+}
+
+TEST_F(DesktopWindowsTest, SimulationThreadServesEveryProjectAndEndsWithTheWindow) {
+  // The window closing through its close event, or just going away with a
+  // project open: the projects leave the thread first, nothing waits.
+  for (const bool closeFirst : {true, false}) {
+    test::TTempDir dir("sim_thread");
+    const std::string file = dir.File("Projekt.ntl");
+    std::ifstream in(NODRA_SOURCE_DIR "/examples/divider_drawn.ntl", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    Write(file, text.str());
+    Write(dir.File("Drugi.ntl"), text.str());
+    TRecordingUserInterface ui{TAnswer::No};
+    const auto start = std::chrono::steady_clock::now();
+    {
+      TMainForm form(&ui, NODRA_BIN_DIR);
+      ASSERT_NE(form.OpenProject(QString::fromStdString(file)), nullptr);
+      project::TDesktop* one = form.ActiveDesktop();
+      ASSERT_NE(form.OpenProject(QString::fromStdString(dir.File("Drugi.ntl"))), nullptr);
+      project::TDesktop* two = form.ActiveDesktop();
+      ASSERT_TRUE(one && two && one != two);
+      EXPECT_EQ(one->Run.Thread, &form.SimThread());
+      EXPECT_EQ(two->Run.Thread, &form.SimThread()) << "one thread for all projects";
+      EXPECT_NE(one->Run.Manager, nullptr);
+      EXPECT_EQ(one->Run.Manager, two->Run.Manager);
+      ASSERT_TRUE(one->SwitchToGraphics());
+      EXPECT_FALSE(form.SimThread().Progress().Busy);
+      if (closeFirst) {
+        EXPECT_TRUE(form.close());
+        EXPECT_EQ(form.ActiveDesktop(), nullptr);
+        EXPECT_FALSE(form.SimThread().Hold()) << "the worker has ended";
+      }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << closeFirst;
+    EXPECT_TRUE(std::filesystem::exists(project::SettingsFileOf(file))) << closeFirst;
   }
 }
 
