@@ -15,6 +15,7 @@
 #include "app/about_box.h"
 #include "app/analysis_info_dialog.h"
 #include "app/app_messages.h"
+#include "app/gui_thread_ui.h"
 #include "app/help_window.h"
 #include "app/library_commands.h"
 #include "app/display_refresh.h"
@@ -104,7 +105,8 @@ TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* par
   ownUi_ = std::make_unique<TQtUserInterface>(this, *status_);
   ui_ = ui ? ui : ownUi_.get();
   circuits_ = std::make_unique<engine::TCircuitMgr>();
-  simThread_ = std::make_unique<engine::TSimThread>(*circuits_, *ui_);
+  threadUi_ = std::make_unique<TGuiThreadUserInterface>(*ui_, *this);
+  simThread_ = std::make_unique<engine::TSimThread>(*circuits_, *threadUi_);
   textCommands_ = std::make_unique<TTextCommands>(this, *ui_);
   about_ = std::make_unique<TAboutBox>(this);
   BuildMenus();

@@ -41,6 +41,7 @@ class TMainSettings;
 class TStatusLine;
 class TDisplayRefresh;
 class TQtUserInterface;
+class TGuiThreadUserInterface;
 
 class TMainForm : public QMainWindow {
   Q_OBJECT
@@ -127,6 +128,7 @@ class TMainForm : public QMainWindow {
   // The program's one simulation thread and the circuits it runs, from start
   // to close; declared before the projects, which leave it first.
   std::unique_ptr<engine::TCircuitMgr> circuits_;
+  std::unique_ptr<TGuiThreadUserInterface> threadUi_;  // the worker's messages
   std::unique_ptr<engine::TSimThread> simThread_;
   std::unique_ptr<TTextCommands> textCommands_;
   std::unique_ptr<THelpWindow> help_;
