@@ -6,6 +6,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
+#include <memory>
 
 #include "ntl/user_interface.h"
 
@@ -13,19 +15,28 @@ namespace nodra::app {
 
 class TGuiThreadUserInterface : public IUserInterface {
  public:
-  // inner: where the calls end up (not owned); owner: an object living on
-  // the windows' thread (its thread is the target).
-  TGuiThreadUserInterface(IUserInterface& inner, QObject& owner) : inner_(inner), owner_(&owner) {}
+  // inner: where the calls end up (not owned, outlives this or Close);
+  // owner: an object living on the windows' thread (its thread is the target).
+  TGuiThreadUserInterface(IUserInterface& inner, QObject& owner);
+  // Closes: a caller still waiting is let go.
+  ~TGuiThreadUserInterface() override;
+  TGuiThreadUserInterface(const TGuiThreadUserInterface&) = delete;
+  TGuiThreadUserInterface& operator=(const TGuiThreadUserInterface&) = delete;
 
   void ShowMessage(const std::string& text, TMsgKind kind) override;
   TAnswer Ask(const std::string& text, TButtons buttons) override;
   void SetStatus(const std::string& text) override;
 
- private:
-  template <class F>
-  void OnGuiThread(F&& call);
+  // Called on the windows' thread before the other thread is joined: a
+  // caller waiting for an answer gets Cancel, later calls from other threads
+  // are dropped, so the join never waits on an answer nobody will give.
+  void Close();
 
-  IUserInterface& inner_;
+ private:
+  struct TShared;
+  TAnswer Call(std::function<TAnswer(IUserInterface&)> call);
+
+  std::shared_ptr<TShared> shared_;
   QPointer<QObject> owner_;
 };
 

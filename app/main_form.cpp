@@ -121,6 +121,7 @@ TMainForm::~TMainForm() {
   // held, each out of the list before its windows go (others get activated).
   disconnect(mdi_, nullptr, this, nullptr);
   while (!projects_.empty()) DropProject(*projects_.back());
+  threadUi_->Close();
   simThread_->Terminate();
 }
 
@@ -158,6 +159,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     return;
   }
   settings_->Close(openFiles);
+  // A question of the worker nobody will answer must not keep it from ending.
+  threadUi_->Close();
   simThread_->Terminate();
   QMainWindow::closeEvent(event);
 }

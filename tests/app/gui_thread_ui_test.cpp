@@ -66,5 +66,27 @@ TEST(GuiThreadUserInterface, WorkerCallsRunOnTheWindowsThreadAndGetTheAnswer) {
   EXPECT_EQ(inner.entries[3].text, "question?");
 }
 
+TEST(GuiThreadUserInterface, ClosingLetsAWaitingWorkerGo) {
+  test::App();
+  QObject owner;
+  TThreadCheckingUi inner{TAnswer::Yes};
+  TGuiThreadUserInterface ui(inner, owner);
+  std::atomic<bool> asking{false};
+  TAnswer answer = TAnswer::Ok;
+  std::thread worker([&] {
+    asking = true;
+    answer = ui.Ask("never answered", TButtons::YesNoCancel);
+  });
+  while (!asking) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ui.Close();  // no event loop ran: the question is still queued
+  worker.join();
+  EXPECT_EQ(answer, TAnswer::Cancel);
+  QCoreApplication::processEvents();  // the queued question is dropped
+  EXPECT_TRUE(inner.entries.empty());
+  ui.ShowMessage("after closing", TMsgKind::Info);
+  EXPECT_TRUE(inner.entries.empty()) << "closed for good";
+}
+
 }  // namespace
 }  // namespace nodra::app
