@@ -41,13 +41,6 @@ using engine::TDataBuffer;
 
 enum class TAnalysis { Op, Dc, Tran, Ac, AcParam, Fourier };
 
-std::string WithToken(int id, const std::string& token) {
-  std::string text = Msg(id);
-  auto pos = text.find("%s");
-  if (pos != std::string::npos) text.replace(pos, 2, token);
-  return text;
-}
-
 struct TRepeat {
   std::string Parameter;
   std::vector<Extended> Values;
@@ -218,14 +211,14 @@ std::string TableLines(TCircuit& circuit, int32_t taskId, const TAnalysisOptions
 int RunAnalysis(TAnalysis analysis, const char* name, TCliContext& c) {
   TAnalysisOptions o;
   auto usage = [&](const std::string& why) {
-    c.err << WithToken(kMsgBadArguments, name) << '\n';
+    c.err << MsgWith(kMsgBadArguments, name) << '\n';
     if (!why.empty()) c.err << why << '\n';
     c.err << UsageText();
     return kExitUsage;
   };
   // A name the compiled circuit does not have: the message alone.
   auto noParameter = [&](const std::string& parameter) {
-    c.err << WithToken(engine::kMsgNoSuchParameter, parameter) << '\n';
+    c.err << MsgWith(engine::kMsgNoSuchParameter, parameter) << '\n';
     return kExitUsage;
   };
   if (auto bad = ParseOptions(analysis, c.args, o)) return usage(*bad);
@@ -279,7 +272,7 @@ int RunAnalysis(TAnalysis analysis, const char* name, TCliContext& c) {
   }
   const std::string& project = o.Positional[0];
   if (!std::ifstream(project, std::ios::binary)) {
-    c.err << WithToken(kMsgCannotReadFile, project) << '\n';
+    c.err << MsgWith(kMsgCannotReadFile, project) << '\n';
     return kExitNoInput;
   }
 
@@ -386,7 +379,7 @@ int RunAnalysis(TAnalysis analysis, const char* name, TCliContext& c) {
     try {
       ntl::WriteFileAtomically(o.Output, text);
     } catch (const std::runtime_error&) {
-      c.err << WithToken(ntl::kMsgCannotWriteFile, o.Output) << '\n';
+      c.err << MsgWith(ntl::kMsgCannotWriteFile, o.Output) << '\n';
       return kExitCannotCreate;
     }
   }

@@ -10,25 +10,14 @@
 
 namespace nodra::cli {
 
-namespace {
-
-std::string WithToken(int id, const std::string& token) {
-  std::string text = Msg(id);
-  auto pos = text.find("%s");
-  if (pos != std::string::npos) text.replace(pos, 2, token);
-  return text;
-}
-
-}  // namespace
-
 int CheckCommand(TCliContext& c) {
   if (c.args.size() != 1 || (c.args[0].size() > 1 && c.args[0][0] == '-')) {
-    c.err << WithToken(kMsgBadArguments, "check") << '\n' << UsageText();
+    c.err << MsgWith(kMsgBadArguments, "check") << '\n' << UsageText();
     return kExitUsage;
   }
   const std::string& project = c.args[0];
   if (!std::ifstream(project, std::ios::binary)) {
-    c.err << WithToken(kMsgCannotReadFile, project) << '\n';
+    c.err << MsgWith(kMsgCannotReadFile, project) << '\n';
     return kExitNoInput;
   }
   // The desktop's project check: compile, build the circuit database and

@@ -14,13 +14,6 @@ namespace nodra::cli {
 
 namespace {
 
-std::string WithToken(int id, const std::string& token) {
-  std::string text = Msg(id);
-  auto pos = text.find("%s");
-  if (pos != std::string::npos) text.replace(pos, 2, token);
-  return text;
-}
-
 int UsageError(std::ostream& err, const std::string& why) {
   if (!why.empty()) err << why << '\n';
   err << UsageText();
@@ -105,8 +98,8 @@ int RunCli(const std::vector<std::string>& args, const TCliEnvironment& env, std
     }
   }
   SetLanguage(ChooseLanguage(env.locale, eng, forced));
-  if (badLanguage) return UsageError(err, WithToken(kMsgBadArguments, "--lang"));
-  if (!badOption.empty()) return UsageError(err, WithToken(kMsgBadArguments, badOption));
+  if (badLanguage) return UsageError(err, MsgWith(kMsgBadArguments, "--lang"));
+  if (!badOption.empty()) return UsageError(err, MsgWith(kMsgBadArguments, badOption));
   if (help) {
     out << UsageText();
     return kExitOk;
@@ -121,7 +114,7 @@ int RunCli(const std::vector<std::string>& args, const TCliEnvironment& env, std
     TCliContext context{{args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end()}, env, ui, out, err};
     return c.run(context);
   }
-  return UsageError(err, WithToken(kMsgUnknownCommand, name));
+  return UsageError(err, MsgWith(kMsgUnknownCommand, name));
 }
 
 }  // namespace nodra::cli

@@ -40,13 +40,6 @@ namespace {
 using engine::TCircuit;
 using engine::TDataBuffer;
 
-std::string WithToken(int id, const std::string& token) {
-  std::string text = Msg(id);
-  auto pos = text.find("%s");
-  if (pos != std::string::npos) text.replace(pos, 2, token);
-  return text;
-}
-
 // Messages arrive from the simulation thread while the progress line is
 // written from this one: both go through one lock.
 class TLockedUserInterface : public IUserInterface {
@@ -133,7 +126,7 @@ int RunCommand(TCliContext& c) {
   std::string project, outputDir;
   bool quiet = false;
   auto usage = [&](const std::string& why) {
-    c.err << WithToken(kMsgBadArguments, "run") << '\n';
+    c.err << MsgWith(kMsgBadArguments, "run") << '\n';
     if (!why.empty()) c.err << why << '\n';
     c.err << UsageText();
     return kExitUsage;
@@ -159,7 +152,7 @@ int RunCommand(TCliContext& c) {
   }
   if (project.empty()) return usage("");
   if (!std::ifstream(project, std::ios::binary)) {
-    c.err << WithToken(kMsgCannotReadFile, project) << '\n';
+    c.err << MsgWith(kMsgCannotReadFile, project) << '\n';
     return kExitNoInput;
   }
 
@@ -238,7 +231,7 @@ int RunCommand(TCliContext& c) {
     try {
       ntl::WriteFileAtomically(file, text);
     } catch (const std::runtime_error&) {
-      c.err << WithToken(ntl::kMsgCannotWriteFile, file) << '\n';
+      c.err << MsgWith(ntl::kMsgCannotWriteFile, file) << '\n';
       return kExitCannotCreate;
     }
   }

@@ -21,6 +21,7 @@
 #include "ntl/loader_messages.h"
 #include "ntl/messages.h"
 #include "ntl/property_list.h"
+#include "project/project_run.h"
 #include "schematic/connections.h"
 #include "schematic/drawing.h"
 #include "schematic/graphic_factory.h"
@@ -30,17 +31,9 @@ namespace nodra::cli {
 
 namespace {
 
-std::string WithToken(int id, const std::string& token) {
-  std::string text = Msg(id);
-  auto pos = text.find("%s");
-  if (pos != std::string::npos) text.replace(pos, 2, token);
-  return text;
-}
-
 // Both halves of a project: the drawing reads names and values from the model Main.
 struct TSvgSession {
-  std::vector<std::unique_ptr<modelapi::TDLL>> Libraries;
-  std::unique_ptr<engine::TEngineCompileHooks> Hooks;
+  project::TProjectRun Run;  // the model libraries and compile hooks
   std::unique_ptr<ntl::TPropertyList> Model;  // destroyed before the libraries its models live in
   schematic::TDrawing Drawing;
 };
@@ -85,40 +78,29 @@ int SvgCommand(TCliContext& c) {
     }
   }
   if (bad || project.empty()) {
-    c.err << WithToken(kMsgBadArguments, "svg") << '\n' << UsageText();
+    c.err << MsgWith(kMsgBadArguments, "svg") << '\n' << UsageText();
     return kExitUsage;
   }
   if (!std::ifstream(project, std::ios::binary)) {
-    c.err << WithToken(kMsgCannotReadFile, project) << '\n';
+    c.err << MsgWith(kMsgCannotReadFile, project) << '\n';
     return kExitNoInput;
   }
 
   TSvgSession s;
-  ntl::TKnownLibraryList& known = ntl::KnownLibraries();
-  ntl::RegisterStandardLibrary(known, c.ui, c.env.programFolder, c.env.currentFolder);
-  for (const auto& entry : known.Entries) {
-    if (ntl::TKnownLibraryList::IsDisabled(entry)) continue;
-    std::string file = ntl::TKnownLibraryList::FileOf(entry);
-    if (ntl::IsModelLibraryFile(file))
-      modelapi::AppendLibrary(s.Libraries, std::make_unique<modelapi::TDLL>(file, c.ui));
-  }
-  std::vector<modelapi::TDLL*> active;
-  for (const auto& l : s.Libraries) active.push_back(l.get());
-  s.Hooks = std::make_unique<engine::TEngineCompileHooks>(active, c.ui);
-  s.Hooks->ProgramDir = c.env.programFolder;
-  schematic::InstallGraphicHooks(*s.Hooks);
+  s.Run.LoadModelLibraries(c.ui, c.env.programFolder, c.env.currentFolder);
+  schematic::InstallGraphicHooks(*s.Run.Hooks);
 
   auto graphic = std::make_unique<ntl::TPropertyList>();
-  ntl::SetHooks(*graphic, s.Hooks.get());
+  ntl::SetHooks(*graphic, s.Run.Hooks.get());
   bool missing = false;
   if (!LoadMain(project, *graphic, 2, missing)) {
     if (!missing) return ReportError(c, project, *graphic);
-    c.err << WithToken(kMsgNoDrawing, project) << '\n';
+    c.err << MsgWith(kMsgNoDrawing, project) << '\n';
     return kExitProjectError;
   }
   // Without a model Main the texts show their placeholders; an error in it is the project's error.
   auto model = std::make_unique<ntl::TPropertyList>();
-  ntl::SetHooks(*model, s.Hooks.get());
+  ntl::SetHooks(*model, s.Run.Hooks.get());
   if (LoadMain(project, *model, 1, missing))
     s.Model = std::move(model);
   else if (!missing)
@@ -146,7 +128,7 @@ int SvgCommand(TCliContext& c) {
   try {
     ntl::WriteFileAtomically(output, svg);
   } catch (const std::runtime_error&) {
-    c.err << WithToken(ntl::kMsgCannotWriteFile, output) << '\n';
+    c.err << MsgWith(ntl::kMsgCannotWriteFile, output) << '\n';
     return kExitCannotCreate;
   }
   return kExitOk;

@@ -19,13 +19,6 @@ namespace nodra::ntl {
 
 namespace {
 
-std::string WithFile(int id, const std::string& file) {
-  std::string text = Msg(id);
-  auto pos = text.find("%s");
-  if (pos != std::string::npos) text.replace(pos, 2, file);
-  return text;
-}
-
 void RemoveQuietly(const std::string& file) {
   std::error_code ec;
   std::filesystem::remove(file, ec);
@@ -47,7 +40,7 @@ TErrorInfo CompileProject(const std::string& projectFile, std::string_view proje
   try {
     WriteFileAtomically(copy, projectText);
   } catch (const std::exception&) {
-    ui.ShowMessage(WithFile(kMsgCannotWriteFile, copy), TMsgKind::Error);
+    ui.ShowMessage(MsgWith(kMsgCannotWriteFile, copy), TMsgKind::Error);
     root.Error.Code = -1;
     root.Error.FileName = projectFile;
     return root.Error;
@@ -78,7 +71,7 @@ TErrorInfo CompileProjectFile(const std::string& projectFile, TPropertyList& roo
   std::ostringstream text;
   if (in) text << in.rdbuf();
   if (!in || in.bad()) {
-    ui.ShowMessage(WithFile(kMsgCannotReadFile, projectFile), TMsgKind::Error);
+    ui.ShowMessage(MsgWith(kMsgCannotReadFile, projectFile), TMsgKind::Error);
     root.Error.Clear();
     root.Error.Code = -1;
     root.Error.FileName = projectFile;

@@ -48,11 +48,15 @@ std::string Msg(int id) { return MsgIn(id, gLanguage); }
 
 bool HasMsg(int id) { return Find(id) != nullptr; }
 
-std::string ErrorMessage(int code, const std::string& token) {
-  std::string text = (code > 0 && code < 1000 && HasMsg(code)) ? Msg(code) : Msg(kUnexpectedError);
+std::string MsgWith(int id, const std::string& token) {
+  std::string text = Msg(id);
   auto pos = text.find("%s");
   if (pos != std::string::npos) text.replace(pos, 2, token);
   return text;
+}
+
+std::string ErrorMessage(int code, const std::string& token) {
+  return MsgWith((code > 0 && code < 1000 && HasMsg(code)) ? code : kUnexpectedError, token);
 }
 
 }  // namespace nodra

@@ -17,6 +17,8 @@ TLanguage CurrentLanguage();
 std::string Msg(int id);
 std::string MsgIn(int id, TLanguage language);
 bool HasMsg(int id);
+// Text of message `id` with its first %s replaced by token.
+std::string MsgWith(int id, const std::string& token);
 
 // Text of an NTL/engine error code with its %s replaced by token. Codes
 // without a text of their own show the "unexpected error" text.
