@@ -166,7 +166,10 @@ void TDesktopWindows::Redraw(project::TDesktop&) {
 }
 
 void TDesktopWindows::ShowError(project::TDesktop&, const ntl::TErrorInfo& error) {
-  if (text_) text_->SelectRange(error.Start, error.End);
+  if (ErrorDisplay)
+    ErrorDisplay(error);
+  else if (text_)
+    text_->SelectRange(error.Start, error.End);
 }
 
 void TDesktopWindows::UpdateMenus(project::TDesktop&) {

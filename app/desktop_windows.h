@@ -56,6 +56,9 @@ class TDesktopWindows : public project::IDesktopViews {
   std::function<void(TMDIChildText&)> TextWindowOpened;
   std::function<void(TMDIChildSchematic&)> SchematicWindowOpened;
   std::function<void()> MenusChanged;
+  // Shows where a compile error is (its message is already shown); without
+  // it the range is selected in the project's text window.
+  std::function<void(const ntl::TErrorInfo&)> ErrorDisplay;
 
  private:
   void Discard(QMdiSubWindow* window);

@@ -24,7 +24,6 @@
 #include "app/main_settings.h"
 #include "app/mdi_child_text.h"
 #include "app/nodra_application.h"
-#include "app/project_check.h"
 #include "app/qt_user_interface.h"
 #include "app/schematic_messages.h"
 #include "app/schematic_view.h"
@@ -389,26 +388,24 @@ bool TMainForm::AskSave(TMDIChildText& window) {
 }
 
 bool TMainForm::CheckProject() {
-  TMDIChildText* text = ActiveText();
-  if (!text) return false;
-  const QString folder = QFileInfo(text->FileName()).absolutePath();
-  QDir::setCurrent(folder);
-  const QByteArray bytes = text->Text();
-  TCheckSession session;
-  CheckProjectText(text->FileName().toStdString(), std::string_view(bytes.constData(), bytes.size()),
-                   programFolder_, folder.toStdString(), *ui_, settings_->Settings().Simulation, session);
-  if (session.Run.Stage == engine::TRunStage::CompileError) {
-    ntl::TErrorInfo error = session.Run.Error;
-    if (error.FileName.empty()) error.FileName = text->FileName().toStdString();
-    ShowError(error);
-    return false;
-  }
-  if (session.Run.Stage != engine::TRunStage::Ready) return false;  // the engine showed why
-  ui_->ShowMessage(Msg(ntl::kMsgCheckSuccess), TMsgKind::Info);
-  return true;
+  // A project check compiles what the project shows: the editor's text or the drawing's netlist.
+  project::TDesktop* desktop = ActiveDesktop();
+  if (!desktop) return false;
+  QDir::setCurrent(QFileInfo(Q(desktop->ProjectFile)).absolutePath());
+  desktop->Run.Config = settings_->Settings().Simulation;
+  desktop->Recompile(project::TRecompileSender::Check, true);
+  if (desktop->Run.LastOutcome != project::TRecompileOutcome::CompileError) status_->Clear();
+  UpdateMenuItems();
+  return desktop->Run.LastOutcome == project::TRecompileOutcome::CheckPassed;
 }
 
 void TMainForm::ShowError(const ntl::TErrorInfo& error) {
+  SelectError(error);
+  if (error.Code == -1) return;  // already shown
+  ui_->ShowMessage(ErrorMessage(error.Code, error.Token), TMsgKind::Error);
+}
+
+void TMainForm::SelectError(const ntl::TErrorInfo& error) {
   TMDIChildText* window = ActiveText();
   if (!error.FileName.empty()) {
     const QString file = Q(error.FileName);
@@ -421,9 +418,7 @@ void TMainForm::ShowError(const ntl::TErrorInfo& error) {
     window->raise();
     window->SelectRange(error.Start, error.End);
   }
-  if (error.Code == -1) return;  // already shown
-  status_->SetActivity(M(kMsgSyntaxError) + QStringLiteral(" [%1]").arg(error.Code));
-  ui_->ShowMessage(ErrorMessage(error.Code, error.Token), TMsgKind::Error);
+  if (error.Code != -1) status_->SetActivity(M(kMsgSyntaxError) + QStringLiteral(" [%1]").arg(error.Code));
 }
 
 void TMainForm::FileNewItemClick() {
@@ -468,6 +463,7 @@ QMdiSubWindow* TMainForm::OpenProject(const QString& fileName) {
     w.CloseQuery = [this, p](TMDIChildSchematic& s) { return CloseProjectWindow(*p, s); };
   };
   p->Windows->MenusChanged = [this] { UpdateMenuItems(); };
+  p->Windows->ErrorDisplay = [this](const ntl::TErrorInfo& error) { SelectError(error); };
   p->Desktop = std::make_unique<project::TDesktop>(
       project::TDesktopContext{ui_, nullptr, desktops_.get(), p->Windows.get()});
   p->Desktop->Run.Manager = circuits_.get();

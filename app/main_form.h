@@ -83,6 +83,9 @@ class TMainForm : public QMainWindow {
   // Selects the offending range in the window of the error's file (opened
   // when needed) and shows the message.
   void ShowError(const ntl::TErrorInfo& error);
+  // The window part of ShowError: the file's window (opened when needed)
+  // with the range selected, and the status text.
+  void SelectError(const ntl::TErrorInfo& error);
   void UpdateMenuItems();
   // Opens a project through its desktop: text or schematic windows as its
   // settings file left them, text mode without one; its first window, or

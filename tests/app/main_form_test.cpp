@@ -131,6 +131,13 @@ TEST_F(MainFormTest, BlockCommentRestylesTheLinesBelow) {
   EXPECT_TRUE(window->Modified());
 }
 
+// The last message box shown (status texts are recorded too).
+const TRecordingUserInterface::Entry* LastMessage(const TRecordingUserInterface& ui) {
+  for (auto it = ui.entries.rbegin(); it != ui.entries.rend(); ++it)
+    if (it->type == TRecordingUserInterface::Entry::Message) return &*it;
+  return nullptr;
+}
+
 TEST_F(MainFormTest, CheckOfABrokenProjectSelectsTheErrorRange) {
   TTempDir dir("broken");
   const std::string project = dir.File("broken.ntl");
@@ -142,14 +149,16 @@ TEST_F(MainFormTest, CheckOfABrokenProjectSelectsTheErrorRange) {
             "  obj R1 = Rxyz { #1 = .A; #2 = .Gnd; };\r\n"
             "};\r\n");
   TMainForm form(&ui, NODRA_BIN_DIR);
-  TMDIChildText* window = form.OpenTextFile(QString::fromStdString(project));
+  ASSERT_NE(form.OpenProject(QString::fromStdString(project)), nullptr);
+  TMDIChildText* window = form.ActiveText();
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(form.CheckProject());
   EXPECT_EQ(SelectedBytes(window->Editor()), "Rxyz");
   EXPECT_TRUE(form.StatusLine().Activity().startsWith(QString::fromUtf8("Błąd składni. [")));
-  ASSERT_FALSE(ui.entries.empty());
-  EXPECT_EQ(ui.entries.back().kind, TMsgKind::Error);
-  EXPECT_NE(ui.entries.back().text.find("Rxyz"), std::string::npos) << ui.entries.back().text;
+  const auto* shown = LastMessage(ui);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->kind, TMsgKind::Error);
+  EXPECT_NE(shown->text.find("Rxyz"), std::string::npos) << shown->text;
   // The check compiles the copy beside the project and removes it again.
   EXPECT_FALSE(std::filesystem::exists(dir.File("broken.$$$")));
 }
@@ -160,12 +169,14 @@ TEST_F(MainFormTest, CheckCompilesTheEditorTextAndReportsSuccess) {
   std::string text = ReadFile(NODRA_SOURCE_DIR "/examples/divider.ntl");
   WriteFile(project, "model Main = { };\r\n");  // the file is stale: the editor text counts
   TMainForm form(&ui, NODRA_BIN_DIR);
-  TMDIChildText* window = form.OpenTextFile(QString::fromStdString(project));
+  ASSERT_NE(form.OpenProject(QString::fromStdString(project)), nullptr);
+  TMDIChildText* window = form.ActiveText();
   ASSERT_NE(window, nullptr);
   window->Editor()->SendScintilla(QsciScintilla::SCI_SETTEXT, text.c_str());
   EXPECT_TRUE(form.CheckProject());
-  ASSERT_FALSE(ui.entries.empty());
-  EXPECT_EQ(ui.entries.back().text, Msg(65480));
+  const auto* shown = LastMessage(ui);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->text, Msg(65480));
 }
 
 TEST_F(MainFormTest, SaveNewAndCloseWithQuestion) {
