@@ -394,7 +394,9 @@ bool TMainForm::CheckProject() {
   QDir::setCurrent(QFileInfo(Q(desktop->ProjectFile)).absolutePath());
   desktop->Run.Config = settings_->Settings().Simulation;
   desktop->Recompile(project::TRecompileSender::Check, true);
-  if (desktop->Run.LastOutcome != project::TRecompileOutcome::CompileError) status_->Clear();
+  // The compilation clears its status texts; a compile error's stays.
+  if (desktop->Run.LastOutcome == project::TRecompileOutcome::CompileError && desktop->LastError.Code != -1)
+    status_->SetActivity(M(kMsgSyntaxError) + QStringLiteral(" [%1]").arg(desktop->LastError.Code));
   UpdateMenuItems();
   return desktop->Run.LastOutcome == project::TRecompileOutcome::CheckPassed;
 }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QPainter>
 #include <QSaveFile>
 #include <QTimer>
@@ -124,9 +125,21 @@ void ScheduleScreenshot(TMainForm& form, const QWidget& startupWindow, const TSc
     QTimer::singleShot(last + request.DelayMs, &form, [&form, file = request.File] {
       const bool saved = SaveScreenshot(ComposeWindows(form), file);
       if (!saved) std::fprintf(stderr, "Cannot write %s\n", file.toLocal8Bit().constData());
-      // Closed the usual way: the project windows go before the main window.
-      form.close();
-      QCoreApplication::exit(saved ? 0 : 1);
+      // The open dialogs go first and their event loops end before the
+      // windows close: the command that opened one still runs beneath it.
+      for (int i = 0; i < 20; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+          dialog->reject();
+        else
+          modal->hide();
+      }
+      QTimer::singleShot(kCommandGapMs, &form, [&form, saved] {
+        // Closed the usual way: the project windows go before the main window.
+        form.close();
+        QCoreApplication::exit(saved ? 0 : 1);
+      });
     });
     for (size_t i = 0; i < request.Commands.size(); ++i) {
       const TCmd cmd = request.Commands[i];

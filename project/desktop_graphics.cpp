@@ -53,9 +53,10 @@ void NameElement(TProperty* entry, const std::string& name) {
 TPropertyList* TDesktop::ModelMain() const { return NetlistCircuit ? &NetlistCircuit->Root() : nullptr; }
 
 void TDesktop::ShowError(const ntl::TErrorInfo& error) {
+  // The offending text is selected before the message box, which waits for the user.
+  if (context_.Views) context_.Views->ShowError(*this, error);
   // Code -1 was shown where it happened.
   if (error.Code != -1) context_.Ui->ShowMessage(ErrorMessage(error.Code, error.Token), TMsgKind::Error);
-  if (context_.Views) context_.Views->ShowError(*this, error);
 }
 
 ntl::TClassList* TDesktop::KnownLibraryClasses() {
