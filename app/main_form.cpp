@@ -357,12 +357,25 @@ bool TMainForm::SaveActive() {
 
 bool TMainForm::SaveActiveAs(const QString& fileName) {
   TMDIChildText* text = ActiveText();
-  if (!text) return false;
+  TOpenProject* p = ProjectOf(mdi_->activeSubWindow());
+  // A schematic window or the project's own text: the project takes the new name.
+  const bool own = p && (!text || SameFile(text->FileName(), Q(p->Desktop->ProjectFile)));
+  if (!text && !own) return false;
   QString name = fileName;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".ntl");
-  if (!text->SaveAs(name).isEmpty()) {
+  if (own && !text) {
+    if (!p->Desktop->SaveProject(QFileInfo(name).absoluteFilePath().toStdString())) return false;
+  } else if (!text->SaveAs(name).isEmpty()) {
     ui_->ShowMessage(WithToken(kMsgCannotWriteFile, name).toStdString(), TMsgKind::Error);
     return false;
+  }
+  if (own) {
+    project::TDesktop& d = *p->Desktop;
+    d.ProjectFile = QFileInfo(name).absoluteFilePath().toStdString();
+    d.SettingsFile = project::SettingsFileOf(d.ProjectFile);
+    d.Run.ProjectFile = d.ProjectFile;
+    d.Modified = false;
+    d.UpdateCaptions();
   }
   UpdateMenuItems();
   return true;

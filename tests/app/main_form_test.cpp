@@ -207,6 +207,8 @@ TEST_F(MainFormTest, SaveNewAndCloseWithQuestion) {
   EXPECT_TRUE(window->close());
   ASSERT_EQ(ui.entries.size(), 1u);
   EXPECT_EQ(ui.entries[0].type, TRecordingUserInterface::Entry::Question);
+  // The project took the new name (the answer No writes no settings file).
+  EXPECT_NE(ui.entries[0].text.find("Kopia.ntl"), std::string::npos) << ui.entries[0].text;
   EXPECT_TRUE(form.MdiArea().subWindowList().isEmpty());
   EXPECT_EQ(ReadFile(dir.File("Kopia.ntl")).find("// xx"), std::string::npos);
 
