@@ -1,6 +1,7 @@
 #pragma once
 // TStatusLine: the one way to the main window's status bar. Panel 0 shows
-// hints and key help, panel 1 the current activity, panel 2 is kept narrow.
+// hints and key help, panel 1 the current activity with the progress bar,
+// panel 2 the progress as text.
 
 #include <QString>
 
@@ -27,7 +28,7 @@ class TStatusLine {
   QLabel* help_;
   QLabel* activity_;
   QLabel* extra_;
-  int progress_ = 0;  // 0..1000, advanced by the simulation display later
+  int progress_ = 0;  // 0..1000, advanced by the display refresh; read when panel 1 paints
 };
 
 }  // namespace nodra::app

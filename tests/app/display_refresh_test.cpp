@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QLabel>
 #include <QStatusBar>
 #include <cmath>
 #include <limits>
@@ -35,6 +37,28 @@ TEST(DisplayRefresh, ProgressTextHasThreeDecimalsAndPercentSign) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(TDisplayRefresh::ProgressText(c.percent), QString::fromLatin1(c.text));
   }
+}
+
+TEST(DisplayRefresh, ActivityPanelPaintsTheProgressAsAnInvertedBar) {
+  test::App();
+  QStatusBar bar;
+  TStatusLine status(bar);
+  bar.resize(1000, 30);
+  bar.show();
+  status.SetActivity(QStringLiteral(" "));
+  status.SetProgress(QStringLiteral("50.000 % "), 500);
+  // Panel 1 is the second label of the bar.
+  QList<QLabel*> labels = bar.findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_GE(labels.size(), 2);
+  QWidget* panel = labels[1];
+  const QImage picture = panel->grab().toImage();
+  const int y = picture.height() / 2;
+  // Silver inverted under the bar, plain silver after it.
+  EXPECT_EQ(QColor(picture.pixel(2, y)), QColor(0x3F, 0x3F, 0x3F));
+  EXPECT_EQ(QColor(picture.pixel(picture.width() - 3, y)), QColor(0xC0, 0xC0, 0xC0));
+  // A new activity starts without a bar.
+  status.SetActivity(QStringLiteral(" "));
+  EXPECT_EQ(QColor(panel->grab().toImage().pixel(2, y)), QColor(0xC0, 0xC0, 0xC0));
 }
 
 TEST(DisplayRefresh, ShowsProgressWhenItsTenthChangesAndRefreshesPlots) {
