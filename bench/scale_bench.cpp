@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_circuits.h"
+
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -469,19 +471,7 @@ TProcessTime NgspiceDeck(const std::string& deckText, std::string& report) {
   return report.empty() ? TProcessTime{} : time;
 }
 
-constexpr const char* kRectifier = R"(include StdLibrary;
-circuit Bridge;
-node Gnd = 0, a, b, p;
-{
-  V1 = Vsin { #1 = a, #2 = b, DC = 0, AC = 10, FREQ = 50 }
-  D1 = D { #A = a, #K = p }
-  D2 = D { #A = b, #K = p }
-  D3 = D { #A = Gnd, #K = a }
-  D4 = D { #A = Gnd, #K = b }
-  C1 = C { #1 = p, #2 = Gnd, C = 100u }
-  R1 = R { #1 = p, #2 = Gnd, R = 1k }
-}
-)";
+using nodra::bench::kRectifier;
 
 std::string Cli() { return ProgramFolder() + "/nodra-cli"; }
 

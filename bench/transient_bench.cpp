@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_circuits.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -135,20 +137,7 @@ void BM_RcLadderTransient(benchmark::State& state) {
 }
 BENCHMARK(BM_RcLadderTransient)->Arg(100)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The bridge in the circuit syntax over the standard library.
-constexpr const char* kRectifier = R"(include StdLibrary;
-circuit Bridge;
-node Gnd = 0, a, b, p;
-{
-  V1 = Vsin { #1 = a, #2 = b, DC = 0, AC = 10, FREQ = 50 }
-  D1 = D { #A = a, #K = p }
-  D2 = D { #A = b, #K = p }
-  D3 = D { #A = Gnd, #K = a }
-  D4 = D { #A = Gnd, #K = b }
-  C1 = C { #1 = p, #2 = Gnd, C = 100u }
-  R1 = R { #1 = p, #2 = Gnd, R = 1k }
-}
-)";
+using nodra::bench::kRectifier;
 constexpr Extended kRectifierStop = 0.1L;
 constexpr float kRectifierSamples = 1000;
 
