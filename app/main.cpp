@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "app/app_icon.h"
-#include "app/language_module.h"
-#include "app/main_form.h"
-#include "app/main_settings.h"
-#include "app/nodra_application.h"
-#include "app/screenshot.h"
-#include "app/start_language.h"
-#include "app/startup_driver.h"
-#include "app/startup_form.h"
+#include "app/main/app_icon.h"
+#include "app/main/language_module.h"
+#include "app/main/main_form.h"
+#include "app/main/main_settings.h"
+#include "app/main/nodra_application.h"
+#include "app/main/screenshot.h"
+#include "app/startup/start_language.h"
+#include "app/startup/startup_driver.h"
+#include "app/startup/startup_form.h"
 #include "ntl/library_list.h"
 #include "ntl/messages.h"
 

@@ -1,0 +1,129 @@
+#include "app/main/action_registry.h"
+
+#include <map>
+
+namespace nodra::app {
+
+namespace {
+
+using R = TEnableRule;
+using M = TMenu;
+
+// Menu order; captions are message numbers of the message table.
+const TActionDef kActions[] = {
+    {TCmd::FileNew, M::File, 70010, "Ctrl+N", R::Always},
+    {TCmd::FileOpen, M::File, 70011, "Ctrl+O", R::Always},
+    {TCmd::FileSave, M::File, 70012, "Ctrl+S", R::Desktop},
+    {TCmd::FileSaveAs, M::File, 70013, "", R::Desktop},
+    {TCmd::FileClose, M::File, 70014, "", R::ChildWindow},
+    {TCmd::FileSaveGraphic, M::File, 70015, "", R::NotYet, true},
+    {TCmd::FileSaveModel, M::File, 70016, "", R::NotYet},
+    {TCmd::FileCompression, M::File, 70017, "", R::NotYet, true, true},
+    {TCmd::FilePrinterSetup, M::File, 70018, "", R::NotYet, true},
+    {TCmd::FilePrintGraph, M::File, 70019, "", R::NotYet},
+    {TCmd::FilePrintNetlist, M::File, 70020, "", R::TextWindow},
+    {TCmd::FileExit, M::File, 70021, "", R::Always, true},
+
+    {TCmd::EditGraphicMode, M::Edit, 70030, "", R::Project, false, true},
+    {TCmd::EditTextMode, M::Edit, 70031, "", R::Project, false, true},
+    {TCmd::EditUndo, M::Edit, 70032, "Ctrl+Z", R::TextUndo, true},
+    {TCmd::EditRedo, M::Edit, 70033, "Ctrl+Shift+Z", R::TextRedo},
+    {TCmd::EditCut, M::Edit, 70034, "Ctrl+X", R::TextSelection, true},
+    {TCmd::EditCopy, M::Edit, 70035, "Ctrl+C", R::TextSelection},
+    {TCmd::EditPaste, M::Edit, 70036, "Ctrl+V", R::TextPaste},
+    {TCmd::EditRotate, M::Edit, 70037, "Ctrl+R", R::NotYet, true},
+    {TCmd::EditFlip, M::Edit, 70038, "Ctrl+F", R::NotYet},
+    {TCmd::EditFind, M::Edit, 70039, "", R::TextWindow, true},
+    {TCmd::EditFindNext, M::Edit, 70040, "F3", R::TextFindNext},
+    {TCmd::EditReplace, M::Edit, 70041, "", R::TextWindow},
+
+    {TCmd::InsertText, M::Insert, 70050, "Ctrl+D", R::NotYet},
+    {TCmd::InsertLine, M::Insert, 70051, "Ctrl+L", R::NotYet},
+    {TCmd::InsertArc, M::Insert, 70052, "", R::NotYet},
+    {TCmd::InsertElementName, M::Insert, 70053, "", R::NotYet},
+    {TCmd::InsertModelName, M::Insert, 70054, "", R::NotYet},
+    {TCmd::InsertPin, M::Insert, 70055, "", R::NotYet},
+    {TCmd::InsertOther, M::Insert, 70056, "Ins", R::NotYet, true},
+
+    {TCmd::ViewPropertyEditor, M::View, 70060, "", R::NotYet, false, true},
+    {TCmd::ViewToolbarMain, M::View, 70062, "", R::Always, false, true, true},
+    {TCmd::ViewToolbarPrimitives, M::View, 70063, "", R::Always, false, true, true},
+    {TCmd::ViewToolbarAnalog, M::View, 70064, "", R::Always, false, true, true},
+    {TCmd::ViewToolbarDigital, M::View, 70065, "", R::Always, false, true, true},
+    {TCmd::ViewToolbarCoordinates, M::View, 70066, "", R::Always, false, true, true},
+    {TCmd::ViewElementNames, M::View, 70067, "", R::Graphics, true, true},
+    {TCmd::ViewElementValues, M::View, 70068, "", R::Graphics, false, true},
+    {TCmd::ViewModelNames, M::View, 70069, "", R::Graphics, false, true},
+    {TCmd::ViewPins, M::View, 70070, "", R::Graphics, false, true},
+    {TCmd::ViewVoltages, M::View, 70071, "", R::Graphics, false, true},
+    {TCmd::ViewCurrents, M::View, 70072, "", R::Graphics, false, true},
+
+    {TCmd::AnalysisRun, M::Analysis, 70080, "F9", R::NotYet},
+    {TCmd::AnalysisCheck, M::Analysis, 70081, "Alt+F9", R::Desktop},
+    {TCmd::AnalysisRepeat, M::Analysis, 70082, "Ctrl+F9", R::NotYet, true},
+    {TCmd::AnalysisExtend, M::Analysis, 70083, "", R::NotYet},
+    {TCmd::AnalysisInfo, M::Analysis, 70084, "", R::Results},
+    {TCmd::AnalysisExport, M::Analysis, 70085, "", R::NotYet},
+    {TCmd::AnalysisDc, M::Analysis, 70086, "Ctrl+D", R::NotYet, true},
+    {TCmd::AnalysisDcParam, M::Analysis, 70087, "", R::NotYet},
+    {TCmd::AnalysisTransient, M::Analysis, 70088, "Ctrl+T", R::NotYet},
+    {TCmd::AnalysisFrequency, M::Analysis, 70089, "Ctrl+F", R::NotYet},
+    {TCmd::AnalysisAcParam, M::Analysis, 70090, "", R::NotYet},
+    {TCmd::AnalysisFourier, M::Analysis, 70091, "", R::NotYet},
+
+    {TCmd::OptionsLibraries, M::Options, 70100, "", R::Always},
+    {TCmd::OptionsDirectories, M::Options, 70101, "", R::Always},
+    {TCmd::OptionsSchematic, M::Options, 70102, "", R::NotYet},
+    {TCmd::OptionsTextEditor, M::Options, 70103, "", R::Always},
+    {TCmd::OptionsGraphs, M::Options, 70104, "", R::Always},
+    {TCmd::OptionsColors, M::Options, 70105, "", R::Always},
+    {TCmd::OptionsAlgorithm, M::Options, 70106, "", R::Always},
+
+    {TCmd::WindowCascade, M::Window, 70110, "", R::ChildWindow},
+    {TCmd::WindowTile, M::Window, 70111, "", R::ChildWindow},
+    {TCmd::WindowArrangeIcons, M::Window, 70112, "", R::NotYet},
+    {TCmd::WindowMinimizeAll, M::Window, 70113, "", R::ChildWindow},
+
+    {TCmd::HelpTopics, M::Help, 70120, "F1", R::Always},
+    {TCmd::HelpModels, M::Help, 70121, "Ctrl+M", R::Always},
+    {TCmd::HelpAbout, M::Help, 70122, "", R::Always},
+};
+
+}  // namespace
+
+std::span<const TActionDef> MainActions() { return kActions; }
+
+bool IsEnabled(TEnableRule rule, const TWindowState& s) {
+  switch (rule) {
+    case R::Always: return true;
+    case R::ChildWindow: return s.Child;
+    case R::Desktop: return s.Desktop;
+    case R::TextWindow: return s.Text;
+    case R::TextSelection: return s.Text && s.Selection;
+    case R::TextUndo: return s.Text && s.CanUndo;
+    case R::TextRedo: return s.Text && s.CanRedo;
+    case R::TextPaste: return s.Text && s.CanPaste;
+    case R::TextFindNext: return s.Text && s.SearchText;
+    case R::Project: return s.Project;
+    case R::Graphics: return s.Graphics;
+    case R::Results: return s.Results;
+    case R::NotYet: return false;
+  }
+  return false;
+}
+
+std::vector<std::string> ResolveShortcuts(std::span<const TActionDef> defs, const std::vector<bool>& enabled) {
+  std::vector<std::string> keys(defs.size());
+  std::map<std::string, bool> takenByEnabled;
+  for (size_t i = 0; i < defs.size(); ++i) {
+    std::string key = defs[i].Shortcut;
+    if (key.empty()) continue;
+    bool on = i < enabled.size() && enabled[i];
+    if (on && takenByEnabled[key]) continue;  // an earlier enabled command has it
+    if (on) takenByEnabled[key] = true;
+    keys[i] = key;
+  }
+  return keys;
+}
+
+}  // namespace nodra::app

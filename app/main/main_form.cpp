@@ -1,0 +1,575 @@
+#include "app/main/main_form.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include "app/main/about_box.h"
+#include "app/main/analysis_info_dialog.h"
+#include "app/main/app_messages.h"
+#include "app/main/gui_thread_ui.h"
+#include "app/main/help_window.h"
+#include "app/main/library_commands.h"
+#include "app/main/display_refresh.h"
+#include "app/main/desktop_windows.h"
+#include "app/schematic/mdi_child_schematic.h"
+#include "app/main/main_settings.h"
+#include "app/text/mdi_child_text.h"
+#include "app/main/nodra_application.h"
+#include "app/main/qt_user_interface.h"
+#include "app/schematic/schematic_messages.h"
+#include "app/schematic/schematic_view.h"
+#include "app/main/status_line.h"
+#include "app/text/text_commands.h"
+#include "engine/circuit_mgr.h"
+#include "engine/sim_thread.h"
+#include "ntl/atomic_file.h"
+#include "ntl/loader_messages.h"
+#include "ntl/messages.h"
+#include "ntl/writer.h"
+#include "project/desktop.h"
+#include "project/project_settings.h"
+#include "schematic/graphic_factory.h"
+
+namespace nodra::app {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString M(int id) { return Q(Msg(id)); }
+
+QString WithToken(int id, const QString& token) {
+  QString text = M(id);
+  return text.replace(QStringLiteral("%s"), token);
+}
+
+// "Description (*.x)|*.x|..." to the file dialog's "Description (*.x);;...".
+QString DialogFilter(int id) {
+  const QStringList parts = M(id).split(QLatin1Char('|'));
+  QStringList names;
+  for (int i = 0; i < parts.size(); i += 2) names << parts[i];
+  return names.join(QStringLiteral(";;"));
+}
+
+int MenuCaption(TMenu menu) {
+  switch (menu) {
+    case TMenu::File: return kMsgMenuFile;
+    case TMenu::Edit: return kMsgMenuEdit;
+    case TMenu::Insert: return kMsgMenuInsert;
+    case TMenu::View: return kMsgMenuView;
+    case TMenu::Analysis: return kMsgMenuAnalysis;
+    case TMenu::Options: return kMsgMenuOptions;
+    case TMenu::Window: return kMsgMenuWindow;
+    case TMenu::Help: return kMsgMenuHelp;
+  }
+  return kMsgMenuFile;
+}
+
+bool SameFile(const QString& a, const QString& b) {
+  return QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+
+// A project opened through its desktop. The windows go last: the desktop
+// closes them on its way out.
+struct TMainForm::TOpenProject {
+  std::unique_ptr<TDesktopWindows> Windows;
+  std::unique_ptr<project::TDesktop> Desktop;
+};
+
+TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* parent)
+    : QMainWindow(parent), mdi_(new QMdiArea(this)), programFolder_(std::move(programFolder)) {
+  setCentralWidget(mdi_);
+  status_ = std::make_unique<TStatusLine>(*statusBar());
+  display_ = std::make_unique<TDisplayRefresh>(*status_, this);
+  display_->Start();
+  schematicSettings_ = std::make_unique<TSchematicSettings>();
+  desktops_ = std::make_unique<project::TDesktopList>();
+  display_->ProgressSource = [this]() -> std::optional<engine::TSimProgress> {
+    // The simulation thread is the program's; every project that runs lends it.
+    for (const auto& p : projects_)
+      if (p->Desktop->Run.Thread) return p->Desktop->Run.Thread->Progress();
+    return std::nullopt;
+  };
+  ownUi_ = std::make_unique<TQtUserInterface>(this, *status_);
+  ui_ = ui ? ui : ownUi_.get();
+  circuits_ = std::make_unique<engine::TCircuitMgr>();
+  threadUi_ = std::make_unique<TGuiThreadUserInterface>(*ui_, *this);
+  simThread_ = std::make_unique<engine::TSimThread>(*circuits_, *threadUi_);
+  textCommands_ = std::make_unique<TTextCommands>(this, *ui_);
+  about_ = std::make_unique<TAboutBox>(this);
+  BuildMenus();
+  libraryCommands_ = std::make_unique<TLibraryCommands>(*this, *ui_, programFolder_);
+  settings_ = std::make_unique<TMainSettings>(*this, *ui_, programFolder_);
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
+  UpdateMenuItems();
+}
+
+TMainForm::~TMainForm() {
+  // Projects still open give their circuits back while the thread can be
+  // held, each out of the list before its windows go (others get activated).
+  disconnect(mdi_, nullptr, this, nullptr);
+  while (!projects_.empty()) DropProject(*projects_.back());
+  threadUi_->Close();
+  simThread_->Terminate();
+}
+
+void TMainForm::BuildMenus() {
+  std::map<TMenu, QMenu*> menus;
+  QMenu* toolbars = nullptr;
+  for (const TActionDef& def : MainActions()) {
+    QMenu*& menu = menus[def.Menu];
+    if (!menu) menu = menuBar()->addMenu(M(MenuCaption(def.Menu)));
+    QMenu* target = menu;
+    if (def.InToolbarsSubmenu) {
+      if (!toolbars) toolbars = menu->addMenu(M(kMsgMenuToolbars));
+      target = toolbars;
+    }
+    if (def.Separator) target->addSeparator();
+    QAction* action = target->addAction(M(def.CaptionMsg));
+    action->setCheckable(def.Checkable);
+    action->setShortcut(QKeySequence(QString::fromLatin1(def.Shortcut), QKeySequence::PortableText));
+    const TCmd cmd = def.Cmd;
+    connect(action, &QAction::triggered, this, [this, cmd] { Guarded([&] { Run(cmd); }); });
+    actions_[cmd] = action;
+  }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  const QStringList openFiles = settings_->OpenProjectFiles();
+  if (!CloseAllProjects()) {
+    event->ignore();
+    return;
+  }
+  // Every project window asks its own save question; one refusal keeps all.
+  mdi_->closeAllSubWindows();
+  if (!mdi_->subWindowList().isEmpty()) {
+    event->ignore();
+    return;
+  }
+  settings_->Close(openFiles);
+  // A question of the worker nobody will answer must not keep it from ending.
+  threadUi_->Close();
+  simThread_->Terminate();
+  QMainWindow::closeEvent(event);
+}
+
+QAction* TMainForm::Action(TCmd cmd) const {
+  auto it = actions_.find(cmd);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+TMDIChildText* TMainForm::ActiveText() const {
+  return qobject_cast<TMDIChildText*>(mdi_->activeSubWindow());
+}
+
+void TMainForm::UpdateMenuItems() {
+  TWindowState state;
+  TMDIChildText* text = ActiveText();
+  state.Child = mdi_->activeSubWindow() != nullptr;
+  state.Desktop = text != nullptr;
+  state.Text = text != nullptr;
+  if (text) {
+    QsciScintilla* ed = text->Editor();
+    state.Selection = ed->hasSelectedText();
+    state.CanUndo = ed->isUndoAvailable();
+    state.CanRedo = ed->isRedoAvailable();
+    state.CanPaste = ed->SendScintilla(QsciScintilla::SCI_CANPASTE) != 0;
+    state.SearchText = !text->Search.Text.isEmpty();
+  }
+  if (TOpenProject* p = ProjectOf(mdi_->activeSubWindow())) {
+    state.Desktop = state.Project = true;
+    state.Graphics = p->Desktop->EditMode == project::kModeGraphics;
+    state.Results = CanShowAnalysisInfo(p->Desktop.get());
+    if (state.Graphics) {
+      setWindowTitle(QStringLiteral("Nodra - [") + Q(p->Desktop->ProjectFile) + QStringLiteral("]"));
+      status_->SetHelp(M(kMsgSchematicWindowHint));
+    }
+  }
+  // Check marks mirror the mode and the display switches.
+  const schematic::TViewSwitches& sw = schematicSettings_->Switches;
+  const std::pair<TCmd, bool> marks[] = {
+      {TCmd::EditGraphicMode, state.Graphics}, {TCmd::EditTextMode, state.Project && !state.Graphics},
+      {TCmd::ViewElementNames, sw.ElementNamesVisible}, {TCmd::ViewElementValues, sw.ElementValuesVisible},
+      {TCmd::ViewModelNames, sw.ModelNamesVisible}, {TCmd::ViewPins, sw.PinsVisible},
+      {TCmd::ViewVoltages, sw.VMarkersVisible}, {TCmd::ViewCurrents, sw.IMarkersVisible}};
+  for (const auto& [cmd, on] : marks)
+    if (QAction* a = Action(cmd)) a->setChecked(on);
+  const auto defs = MainActions();
+  std::vector<bool> enabled;
+  for (const TActionDef& def : defs) enabled.push_back(IsEnabled(def.Rule, state));
+  const std::vector<std::string> keys = ResolveShortcuts(defs, enabled);
+  for (size_t i = 0; i < defs.size(); ++i) {
+    QAction* action = actions_[defs[i].Cmd];
+    action->setEnabled(enabled[i]);
+    action->setShortcut(QKeySequence(Q(keys[i]), QKeySequence::PortableText));
+  }
+  if (!state.Child) {
+    setWindowTitle(QStringLiteral("Nodra"));
+    status_->SetHelp(M(kMsgNoWindowHint));
+  } else if (text) {
+    setWindowTitle(QStringLiteral("Nodra - ") + QFileInfo(text->FileName()).fileName());
+    status_->SetHelp(M(kMsgTextWindowHint));
+    // Relative names in include resolve in the project's folder.
+    if (!text->FileName().isEmpty()) QDir::setCurrent(QFileInfo(text->FileName()).absolutePath());
+  }
+}
+
+void TMainForm::Run(TCmd cmd) {
+  if (settings_->Run(cmd)) {
+    UpdateMenuItems();
+    return;
+  }
+  if (libraryCommands_->Run(cmd)) {
+    UpdateMenuItems();
+    return;
+  }
+  TMDIChildText* text = ActiveText();
+  QsciScintilla* ed = text ? text->Editor() : nullptr;
+  switch (cmd) {
+    case TCmd::FileNew: FileNewItemClick(); break;
+    case TCmd::FileOpen: FileOpenItemClick(); break;
+    case TCmd::FileSave: SaveActive(); break;
+    case TCmd::FileSaveAs: FileSaveAsItemClick(); break;
+    case TCmd::FileClose:
+      if (QMdiSubWindow* w = mdi_->activeSubWindow()) w->close();
+      break;
+    case TCmd::FileExit: close(); break;
+    case TCmd::EditUndo: if (ed) ed->undo(); break;
+    case TCmd::EditRedo: if (ed) ed->redo(); break;
+    case TCmd::EditCut: if (ed) ed->cut(); break;
+    case TCmd::EditCopy: if (ed) ed->copy(); break;
+    case TCmd::EditPaste: if (ed) ed->paste(); break;
+    case TCmd::EditGraphicMode: SwitchMode(true); break;
+    case TCmd::EditTextMode: SwitchMode(false); break;
+    case TCmd::ViewElementNames:
+    case TCmd::ViewElementValues:
+    case TCmd::ViewModelNames:
+    case TCmd::ViewPins:
+    case TCmd::ViewVoltages:
+    case TCmd::ViewCurrents: ToggleDisplaySwitch(cmd); break;
+    case TCmd::EditFind: if (text) textCommands_->Find(*text); break;
+    case TCmd::EditFindNext: if (text) textCommands_->FindNext(*text); break;
+    case TCmd::EditReplace: if (text) textCommands_->Replace(*text); break;
+    case TCmd::FilePrintNetlist: if (text) textCommands_->PrintNetlist(*text); break;
+    case TCmd::HelpTopics: Help().ShowContents(); break;
+    case TCmd::HelpModels: Help().ShowTopic(1); break;
+    case TCmd::HelpAbout: about_->exec(); break;
+    case TCmd::AnalysisCheck: CheckProject(); break;
+    case TCmd::AnalysisInfo: ShowAnalysisInfo(ActiveDesktop(), this); break;
+    case TCmd::WindowCascade: mdi_->cascadeSubWindows(); break;
+    case TCmd::WindowTile: mdi_->tileSubWindows(); break;
+    case TCmd::WindowMinimizeAll:
+      for (QMdiSubWindow* w : mdi_->subWindowList()) w->showMinimized();
+      break;
+    default: break;  // commands still to come are disabled
+  }
+  UpdateMenuItems();
+}
+
+THelpWindow& TMainForm::Help() {
+  if (!help_) help_ = std::make_unique<THelpWindow>(HelpFileName(Q(programFolder_)), *ui_, this);
+  return *help_;
+}
+
+TAboutBox& TMainForm::AboutBox() { return *about_; }
+
+TMDIChildText* TMainForm::FindText(const QString& fileName) const {
+  for (QMdiSubWindow* w : mdi_->subWindowList())
+    if (auto* t = qobject_cast<TMDIChildText*>(w); t && SameFile(t->FileName(), fileName)) return t;
+  return nullptr;
+}
+
+TMDIChildText* TMainForm::OpenTextFile(const QString& fileName) {
+  if (!QFileInfo::exists(fileName)) {
+    ui_->ShowMessage(Msg(kMsgFileNotFound) + fileName.toStdString(), TMsgKind::Error);
+    return nullptr;
+  }
+  if (TMDIChildText* open = FindText(fileName)) {
+    mdi_->setActiveSubWindow(open);
+    open->raise();
+    return open;
+  }
+  status_->SetActivity(M(kMsgOpeningFile) + QFileInfo(fileName).fileName() + QStringLiteral("..."));
+  auto* window = new TMDIChildText();
+  if (!window->Load(fileName)) {
+    delete window;
+    ui_->ShowMessage(WithToken(kMsgCannotReadFile, fileName).toStdString(), TMsgKind::Error);
+    status_->Clear();
+    return nullptr;
+  }
+  window->CloseQuery = [this](TMDIChildText& w) { return AskSave(w); };
+  connect(window, &TMDIChildText::StateChanged, this, &TMainForm::UpdateMenuItems);
+  mdi_->addSubWindow(window);
+  window->showMaximized();
+  mdi_->setActiveSubWindow(window);
+  status_->Clear();
+  UpdateMenuItems();
+  return window;
+}
+
+QString TMainForm::ProposedNewName(const QString& folder) {
+  for (int n = 1; n <= 1000; ++n) {
+    QString name = QStringLiteral("Projekt%1.ntl").arg(n);
+    if (!QFileInfo::exists(QDir(folder).filePath(name))) return name;
+  }
+  return QStringLiteral("Projekt1000.ntl");
+}
+
+TMDIChildText* TMainForm::NewProject(const QString& fileName) {
+  QString name = fileName;
+  if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".ntl");
+  std::string text;
+  for (const auto& line : ntl::NewProjectLines()) text += line + "\r\n";
+  try {
+    ntl::WriteFileAtomically(name.toStdString(), text);
+  } catch (const std::exception&) {
+    ui_->ShowMessage(WithToken(kMsgCannotWriteFile, name).toStdString(), TMsgKind::Error);
+    return nullptr;
+  }
+  // A new project is a project like any other: its desktop writes P.ini on closing.
+  return qobject_cast<TMDIChildText*>(OpenProject(name));
+}
+
+bool TMainForm::SaveActive() {
+  TMDIChildText* text = ActiveText();
+  if (!text) return false;
+  // A project's own text is saved by its desktop, which then knows it unchanged.
+  TOpenProject* p = ProjectOf(text);
+  if (p && SameFile(text->FileName(), Q(p->Desktop->ProjectFile))) {
+    if (!p->Desktop->SaveProject()) return false;
+    text->SetModified(false);
+    UpdateMenuItems();
+    return true;
+  }
+  return SaveActiveAs(text->FileName());
+}
+
+bool TMainForm::SaveActiveAs(const QString& fileName) {
+  TMDIChildText* text = ActiveText();
+  TOpenProject* p = ProjectOf(mdi_->activeSubWindow());
+  // A schematic window or the project's own text: the project takes the new name.
+  const bool own = p && (!text || SameFile(text->FileName(), Q(p->Desktop->ProjectFile)));
+  if (!text && !own) return false;
+  QString name = fileName;
+  if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".ntl");
+  if (own && !text) {
+    if (!p->Desktop->SaveProject(QFileInfo(name).absoluteFilePath().toStdString())) return false;
+  } else if (!text->SaveAs(name).isEmpty()) {
+    ui_->ShowMessage(WithToken(kMsgCannotWriteFile, name).toStdString(), TMsgKind::Error);
+    return false;
+  }
+  if (own) {
+    project::TDesktop& d = *p->Desktop;
+    d.ProjectFile = QFileInfo(name).absoluteFilePath().toStdString();
+    d.SettingsFile = project::SettingsFileOf(d.ProjectFile);
+    d.Run.ProjectFile = d.ProjectFile;
+    d.Modified = false;
+    d.UpdateCaptions();
+  }
+  UpdateMenuItems();
+  return true;
+}
+
+bool TMainForm::AskSave(TMDIChildText& window) {
+  if (!window.Modified()) return true;
+  const QString question = WithToken(kMsgAskSave, window.FileName());
+  switch (ui_->Ask(question.toStdString(), TButtons::YesNoCancel)) {
+    case TAnswer::Yes: {
+      if (!window.SaveAs(window.FileName()).isEmpty()) {
+        ui_->ShowMessage(WithToken(kMsgCannotWriteFile, window.FileName()).toStdString(), TMsgKind::Error);
+        return false;
+      }
+      return true;
+    }
+    case TAnswer::No:
+      window.SetModified(false);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TMainForm::CheckProject() {
+  // A project check compiles what the project shows: the editor's text or the drawing's netlist.
+  project::TDesktop* desktop = ActiveDesktop();
+  if (!desktop) return false;
+  QDir::setCurrent(QFileInfo(Q(desktop->ProjectFile)).absolutePath());
+  desktop->Run.Config = settings_->Settings().Simulation;
+  desktop->Recompile(project::TRecompileSender::Check, true);
+  // The compilation clears its status texts; a compile error's stays.
+  if (desktop->Run.LastOutcome == project::TRecompileOutcome::CompileError && desktop->LastError.Code != -1)
+    status_->SetActivity(M(kMsgSyntaxError) + QStringLiteral(" [%1]").arg(desktop->LastError.Code));
+  UpdateMenuItems();
+  return desktop->Run.LastOutcome == project::TRecompileOutcome::CheckPassed;
+}
+
+void TMainForm::ShowError(const ntl::TErrorInfo& error) {
+  SelectError(error);
+  if (error.Code == -1) return;  // already shown
+  ui_->ShowMessage(ErrorMessage(error.Code, error.Token), TMsgKind::Error);
+}
+
+void TMainForm::SelectError(const ntl::TErrorInfo& error) {
+  TMDIChildText* window = ActiveText();
+  if (!error.FileName.empty()) {
+    const QString file = Q(error.FileName);
+    window = FindText(file);
+    if (!window) window = OpenTextFile(file);
+  }
+  if (window) {
+    window->showNormal();
+    mdi_->setActiveSubWindow(window);
+    window->raise();
+    window->SelectRange(error.Start, error.End);
+  }
+  if (error.Code != -1) status_->SetActivity(M(kMsgSyntaxError) + QStringLiteral(" [%1]").arg(error.Code));
+}
+
+void TMainForm::FileNewItemClick() {
+  const QString folder = QDir::currentPath();
+  const QString proposed = ProposedNewName(folder);
+  const QString name = QFileDialog::getSaveFileName(this, M(kMsgNewFileTitle), QDir(folder).filePath(
+                                                        QFileInfo(proposed).completeBaseName()),
+                                                    DialogFilter(kMsgSaveFilter));
+  if (!name.isEmpty()) NewProject(name);
+}
+
+void TMainForm::FileOpenItemClick() {
+  const QString name = QFileDialog::getOpenFileName(this, QString(), QString(), DialogFilter(kMsgOpenFilter));
+  if (!name.isEmpty()) OpenProject(name);
+}
+
+QMdiSubWindow* TMainForm::OpenProject(const QString& fileName) {
+  const QString absolute = QFileInfo(fileName).absoluteFilePath();
+  const std::string file = absolute.toStdString();
+  const std::string settingsFile = project::SettingsFileOf(file);
+  if (!QFileInfo::exists(absolute)) {
+    ui_->ShowMessage(Msg(kMsgFileNotFound) + fileName.toStdString(), TMsgKind::Error);
+    return nullptr;
+  }
+  for (const auto& p : projects_)
+    if (SameFile(Q(p->Desktop->ProjectFile), absolute)) {
+      QMdiSubWindow* first = p->Windows->FirstWindow();
+      if (first) mdi_->setActiveSubWindow(first);
+      return first;
+    }
+  status_->SetActivity(M(kMsgOpeningFile) + QFileInfo(absolute).fileName() + QStringLiteral("..."));
+  // Schematics follow the program's settings; the View menu's switches hold while projects are open.
+  ApplyProgramSettings(*schematicSettings_, settings_->Settings(), projects_.empty());
+  auto opened = std::make_unique<TOpenProject>();
+  TOpenProject* p = opened.get();
+  p->Windows = std::make_unique<TDesktopWindows>(*mdi_, *schematicSettings_);
+  p->Windows->TextWindowOpened = [this, p](TMDIChildText& w) {
+    w.CloseQuery = [this, p](TMDIChildText& t) { return CloseProjectWindow(*p, t); };
+    connect(&w, &TMDIChildText::StateChanged, this, &TMainForm::UpdateMenuItems);
+  };
+  p->Windows->SchematicWindowOpened = [this, p](TMDIChildSchematic& w) {
+    w.CloseQuery = [this, p](TMDIChildSchematic& s) { return CloseProjectWindow(*p, s); };
+  };
+  p->Windows->MenusChanged = [this] { UpdateMenuItems(); };
+  p->Windows->ErrorDisplay = [this](const ntl::TErrorInfo& error) { SelectError(error); };
+  p->Desktop = std::make_unique<project::TDesktop>(
+      project::TDesktopContext{ui_, nullptr, desktops_.get(), p->Windows.get()});
+  p->Desktop->Run.Manager = circuits_.get();
+  p->Desktop->Run.Thread = simThread_.get();
+  p->Desktop->Run.LoadModelLibraries(*ui_, programFolder_, QFileInfo(absolute).absolutePath().toStdString());
+  schematic::InstallGraphicHooks(*p->Desktop->Run.Hooks);
+  projects_.push_back(std::move(opened));
+  p->Desktop->Open(file, settingsFile);
+  status_->Clear();
+  UpdateMenuItems();
+  return p->Windows->FirstWindow();
+}
+
+project::TDesktop* TMainForm::ActiveDesktop() const {
+  TOpenProject* p = ProjectOf(mdi_->activeSubWindow());
+  return p ? p->Desktop.get() : nullptr;
+}
+
+TMainForm::TOpenProject* TMainForm::ProjectOf(const QMdiSubWindow* window) const {
+  for (const auto& p : projects_)
+    if (p->Windows->Owns(window)) return p.get();
+  return nullptr;
+}
+
+bool TMainForm::CloseProjectWindow(TOpenProject& project, QMdiSubWindow& window) {
+  // Only the project's first window stands for it; the others close freely.
+  if (&window != project.Windows->FirstWindow()) return true;
+  if (!project.Desktop->AskSave()) return false;
+  // The window closes itself once this returns.
+  project.Windows->Release(&window);
+  project.Desktop->Close();
+  DropProject(project);
+  UpdateMenuItems();
+  return true;
+}
+
+void TMainForm::DropProject(TOpenProject& project) {
+  // Out of the list first: closing windows activates others, which looks the list up.
+  std::unique_ptr<TOpenProject> gone;
+  for (auto it = projects_.begin(); it != projects_.end(); ++it)
+    if (it->get() == &project) {
+      gone = std::move(*it);
+      projects_.erase(it);
+      break;
+    }
+}
+
+bool TMainForm::CloseAllProjects() {
+  while (!projects_.empty()) {
+    TOpenProject& p = *projects_.back();
+    if (!p.Desktop->AskSave()) return false;
+    p.Desktop->Close();
+    DropProject(p);
+  }
+  return true;
+}
+
+void TMainForm::SwitchMode(bool graphics) {
+  TOpenProject* p = ProjectOf(mdi_->activeSubWindow());
+  if (!p) return;
+  if (graphics)
+    p->Desktop->SwitchToGraphics();
+  else
+    p->Desktop->SwitchToText();
+  p->Desktop->UpdateCaptions();
+}
+
+void TMainForm::ToggleDisplaySwitch(TCmd cmd) {
+  schematic::TViewSwitches& s = schematicSettings_->Switches;
+  switch (cmd) {
+    case TCmd::ViewElementNames: s.ElementNamesVisible = !s.ElementNamesVisible; break;
+    case TCmd::ViewElementValues: s.ElementValuesVisible = !s.ElementValuesVisible; break;
+    case TCmd::ViewModelNames: s.ModelNamesVisible = !s.ModelNamesVisible; break;
+    case TCmd::ViewPins: s.PinsVisible = !s.PinsVisible; break;
+    case TCmd::ViewVoltages: s.VMarkersVisible = !s.VMarkersVisible; break;
+    case TCmd::ViewCurrents: s.IMarkersVisible = !s.IMarkersVisible; break;
+    default: return;
+  }
+  // Every drawing shows the program's switches; its windows repaint.
+  for (const auto& p : projects_) {
+    p->Desktop->Drawing.Switches = s;
+    for (TMDIChildSchematic* w : p->Windows->SchematicWindows()) w->View().ClearAndRedraw();
+  }
+}
+
+void TMainForm::FileSaveAsItemClick() {
+  TMDIChildText* text = ActiveText();
+  if (!text) return;
+  const QString name =
+      QFileDialog::getSaveFileName(this, M(kMsgSaveAsTitle), text->FileName(), DialogFilter(kMsgSaveFilter));
+  if (!name.isEmpty()) SaveActiveAs(name);
+}
+
+}  // namespace nodra::app

@@ -1,0 +1,146 @@
+#pragma once
+// TMainForm: the program's frame, a multiple-document window whose children
+// are the project windows. It builds its menus from the action registry,
+// routes commands to the active window and keeps the enabling current.
+
+#include <QMainWindow>
+#include <QString>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main/action_registry.h"
+#include "ntl/error_info.h"
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace nodra {
+class IUserInterface;
+}
+namespace nodra::engine {
+class TCircuitMgr;
+class TSimThread;
+}  // namespace nodra::engine
+namespace nodra::project {
+class TDesktop;
+class TDesktopList;
+}  // namespace nodra::project
+
+namespace nodra::app {
+
+class TMDIChildText;
+class TTextCommands;
+class THelpWindow;
+class TAboutBox;
+struct TSchematicSettings;
+class TLibraryCommands;
+class TMainSettings;
+class TStatusLine;
+class TDisplayRefresh;
+class TQtUserInterface;
+class TGuiThreadUserInterface;
+
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // ui: where messages and questions go (null: message boxes of this
+  // window). programFolder: where the standard library and the model
+  // libraries are looked for.
+  explicit TMainForm(IUserInterface* ui, std::string programFolder, QWidget* parent = nullptr);
+  ~TMainForm() override;
+
+  QAction* Action(TCmd cmd) const;
+  TStatusLine& StatusLine() { return *status_; }
+  engine::TSimThread& SimThread() { return *simThread_; }
+  // Progress and plot refresh ten times a second.
+  TDisplayRefresh& DisplayRefresh() { return *display_; }
+  QMdiArea& MdiArea() { return *mdi_; }
+  TMDIChildText* ActiveText() const;
+  TTextCommands& TextCommands() { return *textCommands_; }
+  // The help window (made on first use) and the about box.
+  THelpWindow& Help();
+  TAboutBox& AboutBox();
+  // Program settings, toolbars and the settings dialogs.
+  TMainSettings& Settings() { return *settings_; }
+  // The program's libraries and the library and colour table dialogs.
+  TLibraryCommands& LibraryCommands() { return *libraryCommands_; }
+
+  // Opens a file in a plain text window without a desktop (a file an error
+  // points into), or brings its window to the front when it is open; null
+  // when the file cannot be read (shown).
+  TMDIChildText* OpenTextFile(const QString& fileName);
+  // Writes the template of a new project and opens it through its desktop
+  // in text mode; its text window.
+  TMDIChildText* NewProject(const QString& fileName);
+  bool SaveActive();
+  bool SaveActiveAs(const QString& fileName);
+  // Compiles the active project and solves it once; true when ready.
+  bool CheckProject();
+  // Selects the offending range in the window of the error's file (opened
+  // when needed) and shows the message.
+  void ShowError(const ntl::TErrorInfo& error);
+  // The window part of ShowError: the file's window (opened when needed)
+  // with the range selected, and the status text.
+  void SelectError(const ntl::TErrorInfo& error);
+  void UpdateMenuItems();
+  // Opens a project through its desktop: text or schematic windows as its
+  // settings file left them, text mode without one; its first window, or
+  // null when it cannot be opened (shown).
+  QMdiSubWindow* OpenProject(const QString& fileName);
+  // The desktop of the active window, or null.
+  project::TDesktop* ActiveDesktop() const;
+  // Schematic settings the schematic windows draw with.
+  TSchematicSettings& SchematicSettings() { return *schematicSettings_; }
+
+  // The name "Projekt<n>.ntl" proposed for a new project in folder.
+  static QString ProposedNewName(const QString& folder);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void Run(TCmd cmd);
+  TMDIChildText* FindText(const QString& fileName) const;
+  bool AskSave(TMDIChildText& window);
+
+  void FileNewItemClick();
+  void FileOpenItemClick();
+  void FileSaveAsItemClick();
+
+  struct TOpenProject;
+  TOpenProject* ProjectOf(const QMdiSubWindow* window) const;
+  // The project's first window closing closes the project; false keeps it.
+  bool CloseProjectWindow(TOpenProject& project, QMdiSubWindow& window);
+  bool CloseAllProjects();
+  void DropProject(TOpenProject& project);
+  void SwitchMode(bool graphics);
+  void ToggleDisplaySwitch(TCmd cmd);
+
+  QMdiArea* mdi_;
+  std::unique_ptr<TStatusLine> status_;
+  std::unique_ptr<TDisplayRefresh> display_;
+  std::unique_ptr<TQtUserInterface> ownUi_;
+  IUserInterface* ui_;
+  std::string programFolder_;
+  std::map<TCmd, QAction*> actions_;
+  // The program's one simulation thread and the circuits it runs, from start
+  // to close; declared before the projects, which leave it first.
+  std::unique_ptr<engine::TCircuitMgr> circuits_;
+  std::unique_ptr<TGuiThreadUserInterface> threadUi_;  // the worker's messages
+  std::unique_ptr<engine::TSimThread> simThread_;
+  std::unique_ptr<TTextCommands> textCommands_;
+  std::unique_ptr<THelpWindow> help_;
+  std::unique_ptr<TAboutBox> about_;
+  std::unique_ptr<TSchematicSettings> schematicSettings_;
+  std::unique_ptr<project::TDesktopList> desktops_;
+  std::vector<std::unique_ptr<TOpenProject>> projects_;
+  std::unique_ptr<TMainSettings> settings_;
+  std::unique_ptr<TLibraryCommands> libraryCommands_;
+};
+
+}  // namespace nodra::app

@@ -1,0 +1,159 @@
+#include "app/main/screenshot.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "app/main/main_form.h"
+
+namespace nodra::app {
+
+namespace {
+
+struct TNamedCommand {
+  const char* Name;
+  TCmd Cmd;
+};
+
+constexpr TNamedCommand kCommands[] = {
+    {"check", TCmd::AnalysisCheck},       {"libraries", TCmd::OptionsLibraries},
+    {"colors", TCmd::OptionsColors},      {"about", TCmd::HelpAbout},
+    {"graphic-mode", TCmd::EditGraphicMode}, {"text-mode", TCmd::EditTextMode},
+    {"tile", TCmd::WindowTile},           {"cascade", TCmd::WindowCascade},
+};
+
+constexpr int kTitleHeight = 22;
+constexpr int kPollMs = 50;
+constexpr int kCommandGapMs = 300;
+
+void DrawWindow(QPainter& painter, QWidget& window, QPoint at) {
+  const QPixmap contents = window.grab();
+  const QRect title(at.x(), at.y() - kTitleHeight, contents.width(), kTitleHeight);
+  painter.fillRect(title, window.palette().color(QPalette::Active, QPalette::Highlight));
+  painter.setPen(window.palette().color(QPalette::Active, QPalette::HighlightedText));
+  QFont font = painter.font();
+  font.setBold(true);
+  painter.setFont(font);
+  painter.drawText(title.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, window.windowTitle());
+  painter.drawPixmap(at, contents);
+  painter.setPen(QColor(64, 64, 64));
+  painter.drawRect(QRect(title.topLeft(), QSize(contents.width(), contents.height() + kTitleHeight)).adjusted(0, 0, -1, -1));
+}
+
+}  // namespace
+
+std::optional<TCmd> ScreenshotCommand(std::string_view name) {
+  for (const TNamedCommand& c : kCommands)
+    if (name == c.Name) return c.Cmd;
+  return std::nullopt;
+}
+
+TScreenshotRequest TakeScreenshotArgs(std::vector<std::string>& args) {
+  TScreenshotRequest request;
+  std::vector<std::string> rest;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg != "--screenshot" && arg != "--screenshot-command") {
+      rest.push_back(arg);
+      continue;
+    }
+    if (i + 1 >= args.size() || args[i + 1].empty()) {
+      request.Error = arg + ": value missing";
+      continue;
+    }
+    const std::string& value = args[++i];
+    if (arg == "--screenshot") {
+      request.File = QString::fromLocal8Bit(value.c_str());
+    } else if (const auto cmd = ScreenshotCommand(value)) {
+      request.Commands.push_back(*cmd);
+    } else {
+      request.Error = "unknown command: " + value;
+    }
+  }
+  if (request.File.isEmpty() && request.Error.empty() && !request.Commands.empty())
+    request.Error = "--screenshot-command needs --screenshot";
+  args = std::move(rest);
+  return request;
+}
+
+QImage ComposeWindows(QWidget& main) {
+  QImage picture = main.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QPainter painter(&picture);
+  const QPoint origin = main.geometry().topLeft();
+  // Parents before their dialogs: the order the windows were made in.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window == &main || !window->isVisible() || window->isMinimized()) continue;
+    if (window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip) continue;
+    QPoint at = window->geometry().topLeft() - origin;
+    // A window placed partly outside is shown whole, as near its place as fits.
+    at.setX(std::max(0, std::min(at.x(), picture.width() - window->width())));
+    at.setY(std::max(kTitleHeight, std::min(at.y(), picture.height() - window->height())));
+    DrawWindow(painter, *window, at);
+  }
+  return picture;
+}
+
+bool SaveScreenshot(const QImage& picture, const QString& file) {
+  if (picture.isNull()) return false;
+  QSaveFile out(file);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  // Quality 0 is the strongest compression of the PNG writer.
+  if (!picture.save(&out, "PNG", 0)) {
+    out.cancelWriting();
+    return false;
+  }
+  return out.commit();
+}
+
+void ScheduleScreenshot(TMainForm& form, const QWidget& startupWindow, const TScreenshotRequest& request) {
+  auto* poll = new QTimer(&form);
+  poll->setInterval(kPollMs);
+  QObject::connect(poll, &QTimer::timeout, &form, [&form, &startupWindow, request, poll] {
+    if (startupWindow.isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    // The picture is due before the commands run: a command may open a modal
+    // dialog whose own event loop then takes the picture.
+    const int last = static_cast<int>(request.Commands.size()) * kCommandGapMs;
+    QTimer::singleShot(last + request.DelayMs, &form, [&form, file = request.File] {
+      const bool saved = SaveScreenshot(ComposeWindows(form), file);
+      if (!saved) std::fprintf(stderr, "Cannot write %s\n", file.toLocal8Bit().constData());
+      // The open dialogs go first and their event loops end before the
+      // windows close: the command that opened one still runs beneath it.
+      for (int i = 0; i < 20; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+          dialog->reject();
+        else
+          modal->hide();
+      }
+      QTimer::singleShot(kCommandGapMs, &form, [&form, saved] {
+        // Closed the usual way: the project windows go before the main window.
+        form.close();
+        QCoreApplication::exit(saved ? 0 : 1);
+      });
+    });
+    for (size_t i = 0; i < request.Commands.size(); ++i) {
+      const TCmd cmd = request.Commands[i];
+      QTimer::singleShot(static_cast<int>(i) * kCommandGapMs, &form, [&form, cmd] {
+        QAction* action = form.Action(cmd);
+        if (!action || !action->isEnabled()) {
+          std::fprintf(stderr, "Command not available now\n");
+          return;
+        }
+        action->trigger();
+      });
+    }
+  });
+  poll->start();
+}
+
+}  // namespace nodra::app
