@@ -1,28 +1,13 @@
-// Plot colours per medium and run, and the placement of a printed plot.
+// The placement of a printed plot on the page.
 
-#include "results/plot_style.h"
+#include "results/print_layout.h"
 
 #include <gtest/gtest.h>
 
 namespace nodra::results {
 namespace {
 
-TEST(PlotStyle, PalettesPerMediumAndRun) {
-  EXPECT_EQ(ScreenPalette().Background, 0x000000u);
-  EXPECT_EQ(ScreenPalette().Curve(0), 0xFFFF00u);
-  EXPECT_EQ(ScreenPalette().Curve(8), 0xFF0000u);  // i mod 7
-  EXPECT_EQ(PrintPalette().Background, 0xFFFFFFu);
-  EXPECT_EQ(PrintPalette().Text, 0x000000u);
-  EXPECT_EQ(PrintPalette().Curve(6), 0x0000B0u);
-  EXPECT_EQ(PrintPalette().PenWidth, 2);
-  struct Case {
-    bool print, chosen;
-    uint32_t color;
-  } cases[] = {{false, true, 0xFF0000}, {false, false, 0xB00000}, {true, true, 0xB00000}, {true, false, 0xFF0000}};
-  for (const Case& c : cases) EXPECT_EQ(RunCurveColor(c.print, c.chosen, 1), c.color) << c.print << c.chosen;
-}
-
-TEST(PlotStyle, PrintedPlotPlacement) {
+TEST(PrintLayout, PrintedPlotPlacement) {
   // A4 at 300 dpi, printable area inset by 50 pixels on every side.
   TPrintPage a4{2480 - 100, 3508 - 100, 300, 300, 50, 50, 50, 50};
   const double margin = 20 / 25.4 * 300 - 50;  // 186.2 px inside the printable area

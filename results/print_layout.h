@@ -1,29 +1,7 @@
 #pragma once
-// How a plot looks on screen and on paper: the colours, the curve palettes
-// and pen width, and where the plot goes on a printed page.
-
-#include <array>
-#include <cstdint>
+// Where a plot goes on a printed page.
 
 namespace nodra::results {
-
-// Colours as 0xRRGGBB.
-struct TPlotPalette {
-  uint32_t Background, Text, Grid, FailedLabel;
-  std::array<uint32_t, 7> Curves;  // curve i takes entry i mod 7
-  int PenWidth;                    // pixels
-  uint32_t Curve(std::size_t i) const { return Curves[i % Curves.size()]; }
-};
-
-// Bright curves on black.
-const TPlotPalette& ScreenPalette();
-// Dark curves on white with 2-pixel pens.
-const TPlotPalette& PrintPalette();
-
-// The palette for one run: in a repeated task the run chosen in the window's
-// run list stands out with the medium's own palette, the others take the
-// other one's curve colours.
-uint32_t RunCurveColor(bool printMode, bool chosenRun, std::size_t formula);
 
 // A printer page in device pixels: the printable area and how far it lies
 // inside the paper on each side.

@@ -1,29 +1,8 @@
-#include "results/plot_style.h"
+#include "results/print_layout.h"
 
 #include <algorithm>
 
 namespace nodra::results {
-
-const TPlotPalette& ScreenPalette() {
-  static const TPlotPalette palette{
-      0x000000, 0xFFFFFF, 0x808080, 0xC0C0C0,
-      {0xFFFF00, 0xFF0000, 0x00FF00, 0xFF00FF, 0x00FFFF, 0xFFFFFF, 0x0000FF},
-      1};
-  return palette;
-}
-
-const TPlotPalette& PrintPalette() {
-  static const TPlotPalette palette{
-      0xFFFFFF, 0x000000, 0x808080, 0xC0C0C0,
-      {0xB0B000, 0xB00000, 0x00B000, 0xB000B0, 0x00B0B0, 0xB0B0B0, 0x0000B0},
-      2};
-  return palette;
-}
-
-uint32_t RunCurveColor(bool printMode, bool chosenRun, std::size_t formula) {
-  const bool bright = printMode != chosenRun;
-  return (bright ? ScreenPalette() : PrintPalette()).Curve(formula);
-}
 
 TPrintPlacement PlacePrintedPlot(const TPrintPage& page, int paintWidth, int paintHeight) {
   TPrintPlacement p;
