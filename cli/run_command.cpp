@@ -25,7 +25,6 @@
 #include "ntl/expression.h"
 #include "ntl/loader_messages.h"
 #include "ntl/messages.h"
-#include "ntl/same_text.h"
 #include "ntl/scaled.h"
 #include "project/project_results.h"
 #include "project/project_run.h"
@@ -130,8 +129,6 @@ int RunCommand(TCliContext& c) {
       outputDir = a.substr(9);
     } else if (a == "--quiet") {
       quiet = true;
-    } else if (ntl::SameText(a, "-eng")) {
-      // Only as the program's first argument does it choose the language.
     } else if (a.size() > 1 && a[0] == '-') {
       return usage(a);
     } else if (project.empty()) {
