@@ -87,14 +87,17 @@ bool IsComplex(uint8_t kind) {
 std::string WindowTable(TCircuit& circuit, int32_t taskId, const project::TGraphWindowSettings& window,
                         const project::TProjectSettings& settings) {
   const TDataBuffer* task = nullptr;
+  const TDataBuffer* newest = nullptr;
   for (const auto& b : *circuit.Buffers)
     if (b->TaskId == taskId) {
-      task = b.get();
-      break;
+      if (!task) task = b.get();
+      newest = b.get();
     }
   if (!task) return {};
   results::TExportWindow columns;
   columns.TaskId = taskId;
+  // A window opened on these results chooses the newest run in its run list.
+  columns.ChosenRun = newest;
   columns.Formulas = window.VarNames;
   columns.Labels = window.VarLabels;
   // A window without formulas starts from the project's list of its kind.
