@@ -1,7 +1,8 @@
-// `nodra-cli run PROJECT.ntl [-o DIR] [--quiet]`: opens a project as the
-// program does (its settings file and stored results), recompiles it, runs
-// the task of every graph window on the simulation thread and writes each
-// window's table.
+// `nodra-cli run PROJECT.ntl [-o DIR] [--save] [--quiet]`: opens a project
+// as the program does (its settings file and stored results), recompiles it,
+// runs the task of every graph window on the simulation thread and writes
+// each window's table; --save stores the results beside the project, so the
+// desktop program opens it with its curves drawn.
 
 #include <algorithm>
 #include <chrono>
@@ -116,7 +117,7 @@ std::string WindowTable(TCircuit& circuit, int32_t taskId, const project::TGraph
 
 int RunCommand(TCliContext& c) {
   std::string project, outputDir;
-  bool quiet = false;
+  bool quiet = false, save = false;
   auto usage = [&](const std::string& why) {
     c.err << MsgWith(kMsgBadArguments, "run") << '\n';
     if (!why.empty()) c.err << why << '\n';
@@ -132,6 +133,8 @@ int RunCommand(TCliContext& c) {
       outputDir = a.substr(9);
     } else if (a == "--quiet") {
       quiet = true;
+    } else if (a == "--save") {
+      save = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return usage(a);
     } else if (project.empty()) {
@@ -200,6 +203,13 @@ int RunCommand(TCliContext& c) {
   }
   thread.Hold();
   progress.Clear();
+  if (save) {
+    circuit.ResultsFileName = project::ResultsFileOf(project);
+    if (!circuit.SaveResults()) {
+      c.err << MsgWith(ntl::kMsgCannotWriteFile, circuit.ResultsFileName) << '\n';
+      return kExitCannotCreate;
+    }
+  }
 
   bool failed = false;
   const std::string base = std::filesystem::path(project).stem().string();
