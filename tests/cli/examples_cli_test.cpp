@@ -63,6 +63,7 @@ std::vector<TRunTable> ParseTable(const std::string& text) {
   std::vector<double> row;
   bool open = false;
   while (std::getline(in, line)) {
+    if (line.ends_with('\r')) line.pop_back();  // exported tables end their lines with CR LF
     if (ParseRow(line, row)) {
       if (!open) runs.push_back({heading, {}});
       open = true;
