@@ -252,16 +252,16 @@ bool TDesktop::RenameElement(const std::string& oldName, const std::string& newN
       return false;
     }
   }
-  bool renamed = false;
+  std::vector<TProperty*> targets;
   for (TPropertyList* list : lists) {
     int32_t index = list ? list->IndexOfName(oldName) : -1;
-    if (index < 0 || list->At(index)->Kind != ntl::pkObject) continue;
-    NameElement(list->At(index), newName);
-    renamed = true;
+    if (index >= 0 && list->At(index)->Kind == ntl::pkObject) targets.push_back(list->At(index));
   }
-  if (!renamed) return false;
+  if (targets.empty()) return false;
+  // Recorded before the change, like every other edit.
   UndoBuffer.BeginGroup();
-  UndoBuffer.Record(schematic::kUndoRenamed, Drawing.Elements.get(), newName, oldName, newName);
+  UndoBuffer.Record({ntl::TUndoKind::Renamed, Drawing.Elements.get(), newName, oldName, newName});
+  for (TProperty* entry : targets) NameElement(entry, newName);
   NameManager.Register(newName);
   Modified = ConnectionsChanged = NetlistStale = true;
   Drawing.RefreshTexts();
@@ -348,7 +348,7 @@ bool TDesktop::ChangeClass(const std::string& name, const std::string& className
 
   UndoBuffer.BeginGroup();
   std::string hidden = "#" + std::to_string(++Drawing.DeletedCounter);
-  UndoBuffer.Record(schematic::kUndoReplaceRename, list, hidden, name, hidden);
+  UndoBuffer.Record({ntl::TUndoKind::ReplaceRename, list, hidden, name, hidden});
   NameElement(entry, hidden);
   if (symbol) {
     symbol->Detach();
@@ -387,7 +387,7 @@ bool TDesktop::ChangeClass(const std::string& name, const std::string& className
         --Drawing.DrawLock;
       }
   }
-  UndoBuffer.Record(schematic::kUndoReplaceCreated, list, name, "", name);
+  UndoBuffer.Record({ntl::TUndoKind::ReplaceCreated, list, name, "", name});
   ntl::FreeLibraryCache(*list->Root());
   Modified = ConnectionsChanged = NetlistStale = true;
   Drawing.RefreshTexts();
