@@ -7,6 +7,18 @@
 
 namespace nodra::schematic {
 
+void TEditSession::Reset() {
+  Busy = 0;
+  WireInProgress = DrawWireCommand = LineMode = LineStarted = MouseDown = Pasting = false;
+  Floating.clear();
+  Placement = nullptr;
+  Wires.Clear();
+  for (TGraphEditorCore* w : Windows) {
+    w->DragPending = w->DragMoved = w->RectSelecting = w->LineShown = w->SwallowNextUp = false;
+    w->CurrentElement = nullptr;
+  }
+}
+
 void TEditSession::SetCursorAll(TCursorKind kind) {
   for (TGraphEditorCore* w : Windows) w->SetCursor(kind);
 }

@@ -58,6 +58,8 @@ class TEditSession {
   TEditSession& operator=(const TEditSession&) = delete;
 
   bool IsBusy() const { return Busy > 0; }
+  // Back to idle without touching the drawing (the drawing is being closed).
+  void Reset();
   // The first window of the project (where Cancel of a command acts), or nullptr.
   TGraphEditorCore* FirstWindow() const { return Windows.empty() ? nullptr : Windows.front(); }
 

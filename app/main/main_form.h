@@ -105,6 +105,8 @@ class TMainForm : public QMainWindow {
  private:
   void BuildMenus();
   void Run(TCmd cmd);
+  // Commands of an active schematic window; false when they are not its.
+  bool RunSchematic(TCmd cmd);
   TMDIChildText* FindText(const QString& fileName) const;
   bool AskSave(TMDIChildText& window);
 
