@@ -583,6 +583,14 @@ void TMainForm::SwitchMode(bool graphics) {
   p->Desktop->UpdateCaptions();
 }
 
+void TMainForm::SchematicSettingsChanged() {
+  for (const auto& p : projects_) {
+    p->Desktop->Drawing.Switches = schematicSettings_->Switches;
+    p->Desktop->Drawing.GridDiv = schematicSettings_->GridDiv;
+    for (TMDIChildSchematic* w : p->Windows->SchematicWindows()) w->View().ClearAndRedraw();
+  }
+}
+
 void TMainForm::ToggleDisplaySwitch(TCmd cmd) {
   schematic::TViewSwitches& s = schematicSettings_->Switches;
   switch (cmd) {

@@ -95,6 +95,8 @@ class TMainForm : public QMainWindow {
   project::TDesktop* ActiveDesktop() const;
   // Schematic settings the schematic windows draw with.
   TSchematicSettings& SchematicSettings() { return *schematicSettings_; }
+  // The schematic settings changed: every drawing takes them and its windows repaint.
+  void SchematicSettingsChanged();
 
   // The name "Projekt<n>.ntl" proposed for a new project in folder.
   static QString ProposedNewName(const QString& folder);
