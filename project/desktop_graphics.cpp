@@ -2,7 +2,12 @@
 // project file, the generated project text, renaming and replacing elements.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
 
+#include "ntl/atomic_file.h"
 #include "ntl/class_loader.h"
 #include "ntl/code_div.h"
 #include "ntl/compile_hooks.h"
@@ -47,6 +52,20 @@ void NameElement(TProperty* entry, const std::string& name) {
     e->Name = name;
     if (e->Properties) e->Properties->InstanceName = name;
   }
+}
+
+std::string ReadWholeFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The generated lines as the project file holds them.
+std::string JoinLines(const ntl::TStringList& lines) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
 }
 
 }  // namespace
@@ -135,6 +154,18 @@ bool TDesktop::EnterGraphicsMode() {
         }
         Modified = false;
         entered = true;
+        // A file the program generated may be replaced freely; any other is kept first.
+        generatedOnDisk_.reset();
+        std::string onDisk = ReadWholeFile(ProjectFile);
+        for (bool compress : {true, false}) {
+          ntl::TStringList lines;
+          if (compress && !ClassDefCompressed && !settings_.ClassDefCompressed) continue;
+          if (GeneratedLines(lines, compress).Failed()) continue;
+          if (onDisk == JoinLines(lines)) {
+            generatedOnDisk_ = std::move(onDisk);
+            break;
+          }
+        }
       }
     }
   }
@@ -153,14 +184,16 @@ void TDesktop::CloseGraphics() {
   Drawing.ModelMain = nullptr;
   NetlistCircuit.reset();
   SchematicWindows.clear();
+  generatedOnDisk_.reset();
 }
 
-void TDesktop::LeaveGraphicsMode() {
+void TDesktop::LeaveGraphicsMode(bool showGenerated) {
   if (EditMode != kModeGraphics) return;
   if (context_.Views) context_.Views->StoreStates(*this);
   UndoBuffer.ClearAll();
   NetlistStale = true;
-  if (!Discarding) SaveProject();
+  // An unchanged drawing leaves the file as it was read or saved.
+  if (!Discarding && (Modified || showGenerated)) SaveProject();
   settings_.GraphEditWindows = SchematicWindows;
   if (context_.Views) {
     context_.Views->CloseSchematicWindows(*this);
@@ -225,6 +258,8 @@ bool TDesktop::SaveProject(const std::string& fileName) {
   if (EditMode == kModeText) return SaveText(target);
   if (EditMode != kModeGraphics || !NetlistCircuit) return false;
   RegenerateNetlist();
+  const bool ownFile = target == ProjectFile;
+  if (ownFile && !KeepForeignProjectFile()) return false;
   bool saved;
   {
     TRecordingOff off(UndoBuffer);
@@ -234,7 +269,27 @@ bool TDesktop::SaveProject(const std::string& fileName) {
     Drawing.Expand();
   }
   if (saved) Modified = NetlistStale = false;
+  // Saved under another name, the project usually takes that name. Contents
+  // are compared, so a wrong guess costs a needless backup, never a lost file.
+  if (saved) generatedOnDisk_ = ReadWholeFile(target);
   return saved;
+}
+
+bool TDesktop::KeepForeignProjectFile() {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(ProjectFile, ec)) return true;
+  std::string onDisk = ReadWholeFile(ProjectFile);
+  // Also a generated file edited elsewhere since: it is no longer the program's.
+  if (generatedOnDisk_ && onDisk == *generatedOnDisk_) return true;
+  const std::string backup = BackupFileOf(ProjectFile);
+  try {
+    ntl::WriteFileAtomically(backup, onDisk);
+  } catch (const std::exception&) {
+    context_.Ui->ShowMessage(MsgWith(kMsgBackupFailed, backup), TMsgKind::Error);
+    return false;
+  }
+  context_.Ui->SetStatus(MsgWith(kMsgBackupKept, backup));
+  return true;
 }
 
 // ---- names and classes -----------------------------------------------------------
