@@ -43,9 +43,11 @@ void TEditSession::StartDrawWire() {
 }
 
 void TEditSession::StartLineMode() {
-  if (TGraphEditorCore* first = FirstWindow(); first && Busy > 0) {
-    (void)first;
+  // Whatever was going on ends first.
+  while (Busy > 0 && !LineMode) {
+    const int before = Busy;
     Cancel();
+    if (Busy >= before) break;
   }
   if (LineMode) return;
   LineMode = true;
