@@ -31,7 +31,7 @@ const std::vector<TCommand>& Commands() {
       {"ac", "PROJECT.ntl START STOP SAMPLES [OPTIONS]", kMsgAcSummary, AcCommand},
       {"acparam", "PROJECT.ntl PARAM FREQUENCY START STOP SAMPLES [OPTIONS]", kMsgAcParamSummary, AcParamCommand},
       {"fourier", "PROJECT.ntl TSTOP TSAMPLES FROM TO POINTS [OPTIONS]", kMsgFourierSummary, FourierCommand},
-      {"run", "PROJECT.ntl [-o DIR] [--quiet]", kMsgRunSummary, RunCommand},
+      {"run", "PROJECT.ntl [-o DIR] [--save] [--quiet]", kMsgRunSummary, RunCommand},
       {"svg", "PROJECT.ntl [-o FILE.svg]", kMsgSvgSummary, SvgCommand},
   };
   return commands;
