@@ -330,10 +330,10 @@ TMDIChildText* TMainForm::OpenTextFile(const QString& fileName) {
 
 QString TMainForm::ProposedNewName(const QString& folder) {
   for (int n = 1; n <= 1000; ++n) {
-    QString name = QStringLiteral("Projekt%1.ntl").arg(n);
+    QString name = M(kMsgNewProjectStem) + QStringLiteral("%1.ntl").arg(n);
     if (!QFileInfo::exists(QDir(folder).filePath(name))) return name;
   }
-  return QStringLiteral("Projekt1000.ntl");
+  return M(kMsgNewProjectStem) + QStringLiteral("1000.ntl");
 }
 
 TMDIChildText* TMainForm::NewProject(const QString& fileName) {

@@ -74,7 +74,7 @@ TEST_F(MainFormTest, EnglishCaptionsFromTheMessageTable) {
   TMainForm form(&ui, NODRA_BIN_DIR);
   EXPECT_EQ(form.menuBar()->actions().at(0)->text(), "&File");
   EXPECT_EQ(form.Action(TCmd::FileSaveAs)->text(), "Save &as...");
-  EXPECT_EQ(form.Action(TCmd::AnalysisCheck)->text(), QString::fromUtf8("&Sprawdź projekt"));
+  EXPECT_EQ(form.Action(TCmd::AnalysisCheck)->text(), "&Check project");
   SetLanguage(TLanguage::Polish);
 }
 
