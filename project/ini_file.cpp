@@ -10,10 +10,21 @@
 namespace nodra::project {
 namespace {
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
+}
+
+bool Quoted(std::string_view s) { return s.size() >= 2 && s.front() == '"' && s.back() == '"'; }
+
+// Blanks at a value's ends would be trimmed away when read: such a value,
+// and one that is itself in quotes, is written in quotes, which reading strips.
+std::string FileValue(const std::string& value) {
+  if (value.empty() || (!IsBlank(value.front()) && !IsBlank(value.back()) && !Quoted(value))) return value;
+  return '"' + value + '"';
 }
 
 // Keys and values are single lines; line breaks inside a value would start new entries.
@@ -30,9 +41,13 @@ void TIniFile::Parse(std::string_view text) {
   sections_.clear();
   TSection* current = nullptr;
   while (!text.empty()) {
-    size_t end = text.find('\n');
+    // Lines end with LF, CR LF or a bare CR alike.
+    size_t end = text.find_first_of("\r\n");
     std::string_view line = Trim(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (end == std::string_view::npos)
+      text = {};
+    else
+      text.remove_prefix(end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1));
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       size_t close = line.find(']');
@@ -46,7 +61,9 @@ void TIniFile::Parse(std::string_view text) {
     if (!current || eq == std::string_view::npos) continue;
     std::string_view key = Trim(line.substr(0, eq));
     if (key.empty()) continue;
-    Write(current->Name, key, Trim(line.substr(eq + 1)));
+    std::string_view value = Trim(line.substr(eq + 1));
+    if (Quoted(value)) value = value.substr(1, value.size() - 2);
+    Write(current->Name, key, value);
   }
 }
 
@@ -54,7 +71,7 @@ std::string TIniFile::Text() const {
   std::string out;
   for (const TSection& s : sections_) {
     out += '[' + s.Name + "]\r\n";
-    for (const TEntry& e : s.Entries) out += e.Key + '=' + e.Value + "\r\n";
+    for (const TEntry& e : s.Entries) out += e.Key + '=' + FileValue(e.Value) + "\r\n";
     out += "\r\n";
   }
   return out;

@@ -14,9 +14,12 @@ namespace nodra::project {
 
 class TIniFile {
  public:
-  // Lines that are neither sections nor key=value pairs (comments too) are skipped.
+  // Lines end with LF, CR LF or CR. Lines that are neither sections nor
+  // key=value pairs (comments too) are skipped. Blanks around names and
+  // values are dropped; a value in double quotes loses them.
   void Parse(std::string_view text);
-  // Lines end with CR LF.
+  // Lines end with CR LF. A value that would not read back as it is (blanks
+  // at an end, or itself in quotes) is written in quotes.
   std::string Text() const;
   // False when the file cannot be read (the content is then empty).
   bool Load(const std::string& fileName);

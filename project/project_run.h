@@ -140,7 +140,8 @@ class TProjectRun {
 
   // The plot window's "extend range": parses newStop (scale prefixes) and
   // moves the stop of the window's task and record there; the tasks continue
-  // from their last point. The error text for the dialog, or nullopt.
+  // from their last point. The error text for the dialog (a bad number, no
+  // compiled circuit, a worker waiting on the user), or nullopt.
   // Call after RecompileCircuit(none, not forced) succeeded.
   std::optional<std::string> ExtendRange(TPlotWindow& window, const std::string& newStop);
 

@@ -115,6 +115,14 @@ class ProjectRunTest : public ::testing::Test {
     return r;
   }
 
+  // Temporary compile copies left in the project's folder.
+  int ScratchCopies() const {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      if (entry.path().string().ends_with(".$$$")) ++n;
+    return n;
+  }
+
   std::vector<const TDataBuffer*> BuffersOf(int32_t task) const {
     std::vector<const TDataBuffer*> found;
     for (const auto& b : *run_->Circuit->Buffers)
@@ -150,7 +158,7 @@ TEST_F(ProjectRunTest, UnchangedProjectKeepsLoadedResultsButTheOperatingPoint) {
   ASSERT_TRUE(Compile(kRc));
   EXPECT_EQ(run_->LastOutcome, TRecompileOutcome::ResultsKept);
   EXPECT_FALSE(run_->Circuit->Elements.empty());
-  EXPECT_FALSE(fs::exists(ntl::TempCopyName(project_)));
+  EXPECT_EQ(ScratchCopies(), 0);
   for (const auto& e : ui_.entries) EXPECT_NE(e.type, TRecordingUserInterface::Entry::Question) << e.text;
 
   auto kept = BuffersOf(window.TaskRelationKey);
@@ -251,7 +259,7 @@ node Gnd = 0, a;
     }
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(shown, c.message != 0);
-    EXPECT_FALSE(fs::exists(ntl::TempCopyName(project_)));
+    EXPECT_EQ(ScratchCopies(), 0);
     // The window's task survives every compilation; only a new circuit computes it again.
     ASSERT_EQ(run_->PlotWindows.size(), 1u);
     auto runs = BuffersOf(run_->PlotWindows.front()->TaskId);
