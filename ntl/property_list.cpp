@@ -534,6 +534,7 @@ void TPropertyList::LinkNode(int32_t targetIndex, TProperty* entry) {
   entry->Kind = (target->Kind == pkFixedNode || target->Kind == pkFixedNodeRef) ? pkFixedNodeRef : pkNodeRef;
   entry->Value = static_cast<void*>(this);
   entry->TargetIndex = targetIndex;
+  target->Targeted = true;
   for (TProbe* probe : entry->AllProbes) {
     if (!CircuitComplete)
       target->AttachProbe(probe);

@@ -39,6 +39,7 @@ std::string OneLine(std::string_view s) {
 
 void TIniFile::Parse(std::string_view text) {
   sections_.clear();
+  index_.clear();
   TSection* current = nullptr;
   while (!text.empty()) {
     // Lines end with LF, CR LF or a bare CR alike.
@@ -54,7 +55,10 @@ void TIniFile::Parse(std::string_view text) {
       if (close == std::string_view::npos) continue;
       std::string_view name = Trim(line.substr(1, close - 1));
       current = Find(name);
-      if (!current) current = &sections_.emplace_back(TSection{std::string(name), {}});
+      if (!current) {
+        index_.emplace(ntl::FoldText(name), sections_.size());
+        current = &sections_.emplace_back(TSection{std::string(name), {}, {}});
+      }
       continue;
     }
     size_t eq = line.find('=');
@@ -79,6 +83,7 @@ std::string TIniFile::Text() const {
 
 bool TIniFile::Load(const std::string& fileName) {
   sections_.clear();
+  index_.clear();
   std::ifstream in(fileName, std::ios::binary);
   if (!in) return false;
   std::ostringstream bytes;
@@ -98,39 +103,51 @@ std::optional<std::string> TIniFile::Save(const std::string& fileName) const {
 }
 
 TIniFile::TSection* TIniFile::Find(std::string_view section) {
-  for (TSection& s : sections_)
-    if (ntl::SameText(s.Name, section)) return &s;
-  return nullptr;
+  auto it = index_.find(ntl::FoldText(section));
+  return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
 const TIniFile::TSection* TIniFile::Find(std::string_view section) const {
-  for (const TSection& s : sections_)
-    if (ntl::SameText(s.Name, section)) return &s;
-  return nullptr;
+  auto it = index_.find(ntl::FoldText(section));
+  return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
 std::optional<std::string> TIniFile::Read(std::string_view section, std::string_view key) const {
-  if (const TSection* s = Find(section))
-    for (const TEntry& e : s->Entries)
-      if (ntl::SameText(e.Key, key)) return e.Value;
+  if (const TSection* s = Find(section)) {
+    auto it = s->Index.find(ntl::FoldText(key));
+    if (it != s->Index.end()) return s->Entries[it->second].Value;
+  }
   return std::nullopt;
 }
 
 void TIniFile::Write(std::string_view section, std::string_view key, std::string_view value) {
   TSection* s = Find(section);
-  if (!s) s = &sections_.emplace_back(TSection{OneLine(section), {}});
-  for (TEntry& e : s->Entries)
-    if (ntl::SameText(e.Key, key)) {
-      e.Value = OneLine(value);
-      return;
-    }
-  s->Entries.push_back({OneLine(key), OneLine(value)});
+  if (!s) {
+    const std::string name = OneLine(section);
+    index_.emplace(ntl::FoldText(name), sections_.size());
+    s = &sections_.emplace_back(TSection{name, {}, {}});
+  }
+  const std::string name = OneLine(key);
+  auto [it, added] = s->Index.emplace(ntl::FoldText(name), s->Entries.size());
+  if (!added) {
+    s->Entries[it->second].Value = OneLine(value);
+    return;
+  }
+  s->Entries.push_back({name, OneLine(value)});
 }
 
 bool TIniFile::HasSection(std::string_view section) const { return Find(section) != nullptr; }
 
 void TIniFile::EraseSection(std::string_view section) {
-  std::erase_if(sections_, [&](const TSection& s) { return ntl::SameText(s.Name, section); });
+  if (!Find(section)) return;
+  const std::string folded = ntl::FoldText(section);
+  EraseSections([&](const std::string& name) { return ntl::FoldText(name) == folded; });
+}
+
+void TIniFile::EraseSections(const std::function<bool(const std::string& name)>& erase) {
+  std::erase_if(sections_, [&](const TSection& s) { return erase(s.Name); });
+  index_.clear();
+  for (size_t i = 0; i < sections_.size(); ++i) index_.emplace(ntl::FoldText(sections_[i].Name), i);
 }
 
 std::vector<std::string> TIniFile::Sections() const {

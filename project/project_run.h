@@ -154,7 +154,7 @@ enum class TRecompileSender : uint8_t { None, Check, Run };
 
 struct TRecompileRequest {
   std::string ProjectFile;
-  std::string ProjectText;        // written to P.$$$ and compiled
+  std::string ProjectText;        // written to a new scratch copy beside the project and compiled
   bool SchematicMode = false;
   bool* Modified = nullptr;       // may be null
   bool* NetlistStale = nullptr;   // may be null; set when nothing could be compiled

@@ -222,8 +222,7 @@ std::vector<std::string> TProjectSettings::Load(const TIniFile& ini) {
 }
 
 void TProjectSettings::Save(TIniFile& ini) const {
-  for (const std::string& name : ini.Sections())
-    if (IsWindowSection(name, 'R') || IsWindowSection(name, 'G')) ini.EraseSection(name);
+  ini.EraseSections([](const std::string& name) { return IsWindowSection(name, 'R') || IsWindowSection(name, 'G'); });
   const std::string global = kGlobal;
   TSectionWriter w{ini, global};
   w.Put("DCDefaultVarList", DCDefaultVarList);
