@@ -1,7 +1,13 @@
 // The desktop in graphics mode: the drawing and the netlist built from the
 // project file, the generated project text, renaming and replacing elements.
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
 
+#include "ntl/atomic_file.h"
 #include "ntl/class_loader.h"
 #include "ntl/code_div.h"
 #include "ntl/compile_hooks.h"
@@ -46,6 +52,20 @@ void NameElement(TProperty* entry, const std::string& name) {
     e->Name = name;
     if (e->Properties) e->Properties->InstanceName = name;
   }
+}
+
+std::string ReadWholeFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The generated lines as the project file holds them.
+std::string JoinLines(const ntl::TStringList& lines) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
 }
 
 }  // namespace
@@ -127,6 +147,7 @@ bool TDesktop::EnterGraphicsMode() {
         NameManager.Rebuild(Drawing.Elements.get(), &model);
         if (context_.Views) context_.Views->AttachPropertyEditor(*this, true);
         SchematicWindows = settings_.GraphEditWindows;
+        SchematicWindowsPlaced = !SchematicWindows.empty();
         if (SchematicWindows.empty()) SchematicWindows.emplace_back();
         if (context_.Views) context_.Views->OpenSchematicWindows(*this);
         ConnectionsChanged = NetlistStale = true;
@@ -137,6 +158,18 @@ bool TDesktop::EnterGraphicsMode() {
         }
         Modified = false;
         entered = true;
+        // A file the program generated may be replaced freely; any other is kept first.
+        generatedOnDisk_.reset();
+        std::string onDisk = ReadWholeFile(ProjectFile);
+        for (bool compress : {true, false}) {
+          ntl::TStringList lines;
+          if (compress && !ClassDefCompressed && !settings_.ClassDefCompressed) continue;
+          if (GeneratedLines(lines, compress).Failed()) continue;
+          if (onDisk == JoinLines(lines)) {
+            generatedOnDisk_ = std::move(onDisk);
+            break;
+          }
+        }
       }
     }
   }
@@ -148,20 +181,23 @@ bool TDesktop::EnterGraphicsMode() {
 
 void TDesktop::CloseGraphics() {
   TRecordingOff off(UndoBuffer);
+  EditSession.Reset();
   Drawing.ClearSelection();
   // The drawing reads the netlist's texts: it goes first.
   Drawing.SetElements(nullptr);
   Drawing.ModelMain = nullptr;
   NetlistCircuit.reset();
   SchematicWindows.clear();
+  generatedOnDisk_.reset();
 }
 
-void TDesktop::LeaveGraphicsMode() {
+void TDesktop::LeaveGraphicsMode(bool showGenerated) {
   if (EditMode != kModeGraphics) return;
   if (context_.Views) context_.Views->StoreStates(*this);
   UndoBuffer.ClearAll();
   NetlistStale = true;
-  if (!Discarding) SaveProject();
+  // An unchanged drawing leaves the file as it was read or saved.
+  if (!Discarding && (Modified || showGenerated)) SaveProject();
   settings_.GraphEditWindows = SchematicWindows;
   if (context_.Views) {
     context_.Views->CloseSchematicWindows(*this);
@@ -226,6 +262,8 @@ bool TDesktop::SaveProject(const std::string& fileName) {
   if (EditMode == kModeText) return SaveText(target);
   if (EditMode != kModeGraphics || !NetlistCircuit) return false;
   RegenerateNetlist();
+  const bool ownFile = target == ProjectFile;
+  if (ownFile && !KeepForeignProjectFile()) return false;
   bool saved;
   {
     TRecordingOff off(UndoBuffer);
@@ -235,7 +273,27 @@ bool TDesktop::SaveProject(const std::string& fileName) {
     Drawing.Expand();
   }
   if (saved) Modified = NetlistStale = false;
+  // Saved under another name, the project usually takes that name. Contents
+  // are compared, so a wrong guess costs a needless backup, never a lost file.
+  if (saved) generatedOnDisk_ = ReadWholeFile(target);
   return saved;
+}
+
+bool TDesktop::KeepForeignProjectFile() {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(ProjectFile, ec)) return true;
+  std::string onDisk = ReadWholeFile(ProjectFile);
+  // Also a generated file edited elsewhere since: it is no longer the program's.
+  if (generatedOnDisk_ && onDisk == *generatedOnDisk_) return true;
+  const std::string backup = BackupFileOf(ProjectFile);
+  try {
+    ntl::WriteFileAtomically(backup, onDisk);
+  } catch (const std::exception&) {
+    context_.Ui->ShowMessage(MsgWith(kMsgBackupFailed, backup), TMsgKind::Error);
+    return false;
+  }
+  context_.Ui->SetStatus(MsgWith(kMsgBackupKept, backup));
+  return true;
 }
 
 // ---- names and classes -----------------------------------------------------------
@@ -255,16 +313,16 @@ bool TDesktop::RenameElement(const std::string& oldName, const std::string& newN
       return false;
     }
   }
-  bool renamed = false;
+  std::vector<TProperty*> targets;
   for (TPropertyList* list : lists) {
     int32_t index = list ? list->IndexOfName(oldName) : -1;
-    if (index < 0 || list->At(index)->Kind != ntl::pkObject) continue;
-    NameElement(list->At(index), newName);
-    renamed = true;
+    if (index >= 0 && list->At(index)->Kind == ntl::pkObject) targets.push_back(list->At(index));
   }
-  if (!renamed) return false;
+  if (targets.empty()) return false;
+  // Recorded before the change, like every other edit.
   UndoBuffer.BeginGroup();
-  UndoBuffer.Record(schematic::kUndoRenamed, Drawing.Elements.get(), newName, oldName, newName);
+  UndoBuffer.Record({ntl::TUndoKind::Renamed, Drawing.Elements.get(), newName, oldName, newName});
+  for (TProperty* entry : targets) NameElement(entry, newName);
   NameManager.Register(newName);
   Modified = ConnectionsChanged = NetlistStale = true;
   Drawing.RefreshTexts();
@@ -351,7 +409,7 @@ bool TDesktop::ChangeClass(const std::string& name, const std::string& className
 
   UndoBuffer.BeginGroup();
   std::string hidden = "#" + std::to_string(++Drawing.DeletedCounter);
-  UndoBuffer.Record(schematic::kUndoReplaceRename, list, hidden, name, hidden);
+  UndoBuffer.Record({ntl::TUndoKind::ReplaceRename, list, hidden, name, hidden});
   NameElement(entry, hidden);
   if (symbol) {
     symbol->Detach();
@@ -390,12 +448,125 @@ bool TDesktop::ChangeClass(const std::string& name, const std::string& className
         --Drawing.DrawLock;
       }
   }
-  UndoBuffer.Record(schematic::kUndoReplaceCreated, list, name, "", name);
+  UndoBuffer.Record({ntl::TUndoKind::ReplaceCreated, list, name, "", name});
   ntl::FreeLibraryCache(*list->Root());
   Modified = ConnectionsChanged = NetlistStale = true;
   Drawing.RefreshTexts();
   if (context_.Views) context_.Views->RefreshPropertyEditor(*this);
   return true;
+}
+
+// ---- clipboard -----------------------------------------------------------------
+
+bool TDesktop::CopySelection() {
+  if (EditMode != kModeGraphics || Drawing.Selection.empty()) return false;
+  return schematic::GrClipboard().Copy(Drawing, &UndoBuffer);
+}
+
+void TDesktop::Paste() {
+  const schematic::TGrClipboard& clipboard = schematic::GrClipboard();
+  if (EditMode != kModeGraphics || !NetlistCircuit || clipboard.Objects.empty()) return;
+  paster_.Placed.clear();
+  Drawing.ClearSelection();
+  clipboard.Paste(paster_);
+  if (paster_.Placed.empty()) {
+    UndoBuffer.Enabled = true;
+    return;
+  }
+  for (TProperty* entry : paster_.Placed) Drawing.Select(entry);
+  // The copies follow the cursor from the centre of what was copied.
+  schematic::TPoint centre = Drawing.SelectionCentre();
+  EditSession.BeginPlacing(paster_.Placed, centre, &paster_);
+  EditSession.Pasting = true;
+}
+
+void TDesktop::TPastePlacer::CancelOperation() {
+  while (d_.EditSession.IsBusy()) {
+    int before = d_.EditSession.Busy;
+    d_.EditSession.Cancel();
+    if (d_.EditSession.Busy >= before) break;
+  }
+}
+
+void TDesktop::TPastePlacer::Commit() {
+  TDesktop& d = d_;
+  // Recording was off while the copies floated: their creation is one action now.
+  d.UndoBuffer.Enabled = true;
+  d.UndoBuffer.BeginGroup();
+  std::vector<TProperty*> placed = Placed;
+  Placed.clear();
+  for (TProperty* entry : placed)
+    d.UndoBuffer.Record({ntl::TUndoKind::Created, d.Drawing.Elements.get(), entry->Name(), "", entry->Name()});
+  d.Drawing.UnhighlightSelection();
+  d.Drawing.StoreSelection();
+  for (TProperty* entry : placed) d.WireManager.AfterEdit(entry);
+  if (!placed.empty()) d.EditSession.LastPlaced = placed.back()->Name();
+  d.Drawing.RefreshTexts();
+  d.Drawing.MarkChanged();
+  d.ConnectionsChanged = d.NetlistStale = d.Modified = true;
+  const bool again = d.EditSession.Pasting;
+  d.EditSession.EndPlacing();
+  if (again) d.Paste();
+}
+
+TProperty* TDesktop::PlaceElement(const std::string& graphicClass, const std::string& modelClass,
+                                  const std::vector<std::string>& graphicText,
+                                  const std::vector<std::string>& modelText, const std::string& wantedName) {
+  TPropertyList* model = ModelMain();
+  if (EditMode != kModeGraphics || !model) return nullptr;
+  // Nothing is recorded while the element floats; placing it records its creation.
+  UndoBuffer.Enabled = false;
+  std::string name = wantedName;
+  if (name.empty() || !schematic::IsNameFree(Drawing.Elements.get(), model, name)) {
+    std::string prefix = wantedName;
+    while (!prefix.empty() && std::isdigit(static_cast<unsigned char>(prefix.back()))) prefix.pop_back();
+    if (prefix.empty()) prefix = graphicClass;
+    name = NameManager.NewName(prefix);
+  }
+  const auto body = [](const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return text + "};";
+  };
+  std::unique_ptr<ntl::TCustomElement> element = Instantiate(graphicClass, *Drawing.Elements, name);
+  auto* graphic = dynamic_cast<schematic::TGraphElement*>(element.get());
+  if (!graphic) {
+    Drawing.Elements->Error.Clear();
+    return nullptr;
+  }
+  element.release();
+  TPropertyList* scope = graphic->Properties.get();
+  TProperty* entry = Drawing.Insert(name, std::unique_ptr<schematic::TGraphElement>(graphic));
+  graphic->Expand();
+  graphic->StoreFields();
+  {
+    ntl::TCodeDiv divider;
+    divider.LoadFromText(body(graphicText));
+    scope->IgnoreUnknown = true;
+    ntl::ApplyText(*scope, divider);
+    scope->IgnoreUnknown = false;
+    scope->Error.Clear();
+  }
+  ++Drawing.DrawLock, ++Drawing.EraseLock;
+  graphic->Reload();
+  graphic->StoreFields();
+  --Drawing.DrawLock, --Drawing.EraseLock;
+  if (!Drawing.Editors.empty()) graphic->SetEditor(Drawing.Editors.front());
+  if (!modelClass.empty()) {
+    if (TProperty* m = CreateObject(modelClass, *model, name)) {
+      TPropertyList* mscope = m->Element()->Properties.get();
+      ntl::TCodeDiv divider;
+      divider.LoadFromText(body(modelText));
+      mscope->IgnoreUnknown = true;
+      ntl::ApplyText(*mscope, divider);
+      mscope->IgnoreUnknown = false;
+      mscope->Error.Clear();
+    }
+    model->Error.Clear();
+  }
+  NameManager.Register(name);
+  ntl::FreeLibraryCache(*Drawing.Elements->Root());
+  return entry;
 }
 
 }  // namespace nodra::project
