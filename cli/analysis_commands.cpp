@@ -126,13 +126,6 @@ std::optional<std::string> ParseOptions(TAnalysis analysis, const std::vector<st
       o.Log = true;
     } else if (option == "--quiet" && !inlineValue) {
       o.Quiet = true;
-    } else if (option == "--lang") {
-      if (!take()) return option;
-      if (ntl::SameText(value, "pl")) SetLanguage(TLanguage::Polish);
-      else if (ntl::SameText(value, "en")) SetLanguage(TLanguage::English);
-      else return option + " " + value;
-    } else if (ntl::SameText(option, "-eng")) {
-      // Only as the program's first argument does it choose the language.
     } else {
       return a;
     }

@@ -31,7 +31,7 @@ const std::vector<TCommand>& Commands() {
       {"ac", "PROJECT.ntl START STOP SAMPLES [OPTIONS]", kMsgAcSummary, AcCommand},
       {"acparam", "PROJECT.ntl PARAM FREQUENCY START STOP SAMPLES [OPTIONS]", kMsgAcParamSummary, AcParamCommand},
       {"fourier", "PROJECT.ntl TSTOP TSAMPLES FROM TO POINTS [OPTIONS]", kMsgFourierSummary, FourierCommand},
-      {"run", "PROJECT.ntl [-o DIR] [--quiet]", kMsgRunSummary, RunCommand},
+      {"run", "PROJECT.ntl [-o DIR] [--save] [--quiet]", kMsgRunSummary, RunCommand},
       {"svg", "PROJECT.ntl [-o FILE.svg]", kMsgSvgSummary, SvgCommand},
   };
   return commands;
@@ -48,57 +48,82 @@ std::string UsageText() {
   return text;
 }
 
-int RunCli(const std::vector<std::string>& args, const TCliEnvironment& env, std::ostream& out,
+namespace {
+
+// The options every command accepts anywhere on the line. They are taken out
+// before the command sees its arguments; a value given to a command option
+// (`-f -eng`) stays with it.
+struct TGlobalOptions {
+  bool Eng = false;
+  std::optional<TLanguage> Language;
+  bool BadLanguage = false;
+  TAnswer Answer = TAnswer::Yes;
+  std::string BadAnswer;
+  std::vector<std::string> Rest;
+};
+
+bool TakesValue(const std::string& option) {
+  static const char* const kWithValue[] = {"-f", "--formula", "--repeat", "--set", "--sep", "--decimal", "-o", "--output"};
+  for (const char* o : kWithValue)
+    if (option == o) return true;
+  return false;
+}
+
+TGlobalOptions TakeGlobalOptions(const std::vector<std::string>& args) {
+  TGlobalOptions g;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const size_t eq = a.starts_with("--") ? a.find('=') : std::string::npos;
+    const std::string option = eq == std::string::npos ? a : a.substr(0, eq);
+    auto value = [&]() -> std::optional<std::string> {
+      if (eq != std::string::npos) return a.substr(eq + 1);
+      if (i + 1 >= args.size()) return std::nullopt;
+      return args[++i];
+    };
+    if (ntl::SameText(a, "-eng")) {
+      g.Eng = true;
+    } else if (option == "--lang") {
+      std::optional<std::string> v = value();
+      g.Language = v ? ParseLanguageName(*v) : std::nullopt;
+      if (!g.Language) g.BadLanguage = true;
+    } else if (option == "--answer") {
+      std::optional<std::string> v = value();
+      if (v && ntl::SameText(*v, "yes"))
+        g.Answer = TAnswer::Yes;
+      else if (v && ntl::SameText(*v, "no"))
+        g.Answer = TAnswer::No;
+      else
+        g.BadAnswer = a;
+    } else {
+      g.Rest.push_back(a);
+      if (TakesValue(a) && i + 1 < args.size()) g.Rest.push_back(args[++i]);
+    }
+  }
+  return g;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& allArgs, const TCliEnvironment& env, std::ostream& out,
            std::ostream& err) {
-  size_t i = 0;
-  // Only the first parameter selects English on a Polish system.
-  bool eng = !args.empty() && ntl::SameText(args[0], "-eng");
-  if (eng) i = 1;
-  std::optional<TLanguage> forced;
-  bool badLanguage = false;
+  const TGlobalOptions global = TakeGlobalOptions(allArgs);
+  const std::vector<std::string>& args = global.Rest;
+  std::string badOption = global.BadAnswer;
   bool help = false;
   bool verbose = false;
-  TAnswer answer = TAnswer::Yes;
-  std::string badOption;
+  size_t i = 0;
   for (; i < args.size() && args[i].size() > 1 && args[i][0] == '-'; ++i) {
     const std::string& a = args[i];
-    std::string value;
-    bool hasValue = false;
-    if (auto eq = a.find('='); eq != std::string::npos && a.starts_with("--")) {
-      value = a.substr(eq + 1);
-      hasValue = true;
-    }
-    std::string option = hasValue ? a.substr(0, a.find('=')) : a;
-    auto takeValue = [&]() -> bool {
-      if (hasValue) return true;
-      if (i + 1 >= args.size()) return false;
-      value = args[++i];
-      return true;
-    };
-    if (option == "--lang") {
-      std::optional<TLanguage> l = takeValue() ? ParseLanguageName(value) : std::nullopt;
-      if (!l) badLanguage = true;
-      forced = l;
-    } else if (option == "--answer") {
-      if (takeValue() && ntl::SameText(value, "yes")) {
-        answer = TAnswer::Yes;
-      } else if (ntl::SameText(value, "no")) {
-        answer = TAnswer::No;
-      } else {
-        badOption = a;
-      }
-    } else if (option == "--help" || option == "-h") {
+    if (a == "--help" || a == "-h") {
       help = true;
-    } else if (option == "--verbose" || option == "-v") {
+    } else if (a == "--verbose" || a == "-v") {
       verbose = true;
-    } else if (ntl::SameText(option, "-eng")) {
-      // Anywhere but first it changes nothing.
     } else if (badOption.empty()) {
       badOption = a;
     }
   }
-  SetLanguage(ChooseLanguage(env.locale, eng, forced));
-  if (badLanguage) return UsageError(err, MsgWith(kMsgBadArguments, "--lang"));
+  SetLanguage(ChooseLanguage(env.locale, global.Eng, global.Language));
+  if (global.BadLanguage) return UsageError(err, MsgWith(kMsgBadArguments, "--lang"));
   if (!badOption.empty()) return UsageError(err, MsgWith(kMsgBadArguments, badOption));
   if (help) {
     out << UsageText();
@@ -109,7 +134,7 @@ int RunCli(const std::vector<std::string>& args, const TCliEnvironment& env, std
   const std::string& name = args[i];
   for (const auto& c : Commands()) {
     if (c.name != name) continue;
-    TCliUserInterface ui(out, err, answer);
+    TCliUserInterface ui(out, err, global.Answer);
     ui.Verbose = verbose;
     TCliContext context{{args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end()}, env, ui, out, err};
     return c.run(context);

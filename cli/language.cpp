@@ -14,10 +14,10 @@ bool IsPolishLocale(std::string_view locale) {
   return locale.size() >= 2 && ntl::SameText(locale.substr(0, 2), "pl");
 }
 
-TLanguage ChooseLanguage(std::string_view locale, bool firstArgumentIsEng,
+TLanguage ChooseLanguage(std::string_view locale, bool engGiven,
                          std::optional<TLanguage> forced) {
   if (forced) return *forced;
-  if (IsPolishLocale(locale) && !firstArgumentIsEng) return TLanguage::Polish;
+  if (IsPolishLocale(locale) && !engGiven) return TLanguage::Polish;
   return TLanguage::English;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Choice of the interface language of the command line: a Polish system
-// speaks Polish unless the first argument is -eng, any other system speaks
-// English, and --lang pl|en overrides both.
+// speaks Polish unless -eng is given, any other system speaks English, and
+// --lang pl|en overrides both.
 
 #include <optional>
 #include <string>
@@ -18,7 +18,7 @@ std::string EffectiveLocale(const char* lcAll, const char* lcMessages, const cha
 bool IsPolishLocale(std::string_view locale);
 
 // forced: the value of --lang when given.
-TLanguage ChooseLanguage(std::string_view locale, bool firstArgumentIsEng,
+TLanguage ChooseLanguage(std::string_view locale, bool engGiven,
                          std::optional<TLanguage> forced);
 
 // "pl" / "en" (any case) to a language; nullopt for anything else.

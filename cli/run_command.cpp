@@ -1,7 +1,8 @@
-// `nodra-cli run PROJECT.ntl [-o DIR] [--quiet]`: opens a project as the
-// program does (its settings file and stored results), recompiles it, runs
-// the task of every graph window on the simulation thread and writes each
-// window's table.
+// `nodra-cli run PROJECT.ntl [-o DIR] [--save] [--quiet]`: opens a project
+// as the program does (its settings file and stored results), recompiles it,
+// runs the task of every graph window on the simulation thread and writes
+// each window's table; --save stores the results beside the project, so the
+// desktop program opens it with its curves drawn.
 
 #include <algorithm>
 #include <chrono>
@@ -25,12 +26,12 @@
 #include "ntl/expression.h"
 #include "ntl/loader_messages.h"
 #include "ntl/messages.h"
-#include "ntl/same_text.h"
 #include "ntl/scaled.h"
 #include "project/project_results.h"
 #include "project/project_run.h"
 #include "project/run_messages.h"
 #include "project/project_settings.h"
+#include "results/export_job.h"
 #include "results/table_builder.h"
 
 namespace nodra::cli {
@@ -82,41 +83,33 @@ bool IsComplex(uint8_t kind) {
   return kind == engine::kKindFrequency || kind == engine::kKindAcParametric || kind == engine::kKindFourier;
 }
 
+// The window's table as the desktop program's export writes it with the tab
+// separator and the decimal point.
 std::string WindowTable(TCircuit& circuit, int32_t taskId, const project::TGraphWindowSettings& window,
                         const project::TProjectSettings& settings) {
-  std::vector<const TDataBuffer*> runs;
+  const TDataBuffer* task = nullptr;
+  const TDataBuffer* newest = nullptr;
   for (const auto& b : *circuit.Buffers)
-    if (b->TaskId == taskId) runs.push_back(b.get());
-  if (runs.empty()) return {};
-  const TDataBuffer& task = *runs.front();
-  const engine::TWatchList& watches = IsComplex(task.Kind) ? circuit.ACWatches : circuit.DCWatches;
+    if (b->TaskId == taskId) {
+      if (!task) task = b.get();
+      newest = b.get();
+    }
+  if (!task) return {};
+  results::TExportWindow columns;
+  columns.TaskId = taskId;
+  // A window opened on these results chooses the newest run in its run list.
+  columns.ChosenRun = newest;
+  columns.Formulas = window.VarNames;
+  columns.Labels = window.VarLabels;
   // A window without formulas starts from the project's list of its kind.
-  std::vector<std::string> formulas = window.VarNames;
-  std::vector<std::string> labels = window.VarLabels;
-  if (formulas.empty()) {
-    formulas = IsComplex(task.Kind) ? settings.ACDefaultVarList : settings.DCDefaultVarList;
-    labels = formulas;
+  if (columns.Formulas.empty()) {
+    columns.Formulas = IsComplex(task->Kind) ? settings.ACDefaultVarList : settings.DCDefaultVarList;
+    columns.Labels.clear();
   }
-  labels.resize(formulas.size());
-  for (size_t i = 0; i < formulas.size(); ++i) {
-    if (labels[i].empty()) labels[i] = formulas[i];
-    if (labels[i].starts_with('!')) labels[i].erase(0, 1);  // the failed-formula mark is not shown
-  }
-  engine::TFormulaCache cache(formulas, watches);
-  results::TExportFormulas columns;
-  columns.Labels = labels;
-  columns.Compiles = [&](size_t f, const TDataBuffer& run) { return cache.Get(f, run) != nullptr; };
-  columns.Evaluate = [&](size_t f, const TDataBuffer& run, int32_t p) { return cache.Evaluate(f, run, p); };
   results::TExportOptions options;
   options.Separator = '\t';
   options.DecimalSeparator = '.';
-  std::string text;
-  for (const std::string& line :
-       results::BuildExportTable(task.Kind, task.Data, results::ExportRunOrder(runs, nullptr), columns, options)) {
-    text += line;
-    text += '\n';
-  }
-  return text;
+  return results::JoinExportLines(results::BuildWindowTable(circuit, columns, options));
 }
 
 
@@ -124,7 +117,7 @@ std::string WindowTable(TCircuit& circuit, int32_t taskId, const project::TGraph
 
 int RunCommand(TCliContext& c) {
   std::string project, outputDir;
-  bool quiet = false;
+  bool quiet = false, save = false;
   auto usage = [&](const std::string& why) {
     c.err << MsgWith(kMsgBadArguments, "run") << '\n';
     if (!why.empty()) c.err << why << '\n';
@@ -140,8 +133,8 @@ int RunCommand(TCliContext& c) {
       outputDir = a.substr(9);
     } else if (a == "--quiet") {
       quiet = true;
-    } else if (ntl::SameText(a, "-eng")) {
-      // Only as the program's first argument does it choose the language.
+    } else if (a == "--save") {
+      save = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return usage(a);
     } else if (project.empty()) {
@@ -210,6 +203,13 @@ int RunCommand(TCliContext& c) {
   }
   thread.Hold();
   progress.Clear();
+  if (save) {
+    circuit.ResultsFileName = project::ResultsFileOf(project);
+    if (!circuit.SaveResults()) {
+      c.err << MsgWith(ntl::kMsgCannotWriteFile, circuit.ResultsFileName) << '\n';
+      return kExitCannotCreate;
+    }
+  }
 
   bool failed = false;
   const std::string base = std::filesystem::path(project).stem().string();

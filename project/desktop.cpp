@@ -79,7 +79,11 @@ TDesktop::TDesktop(const TDesktopContext& context, const std::string& settingsFi
   Drawing.SetUndoSink(&UndoBuffer);
   // A compile error is shown in the text: a schematic is switched to text mode for it.
   Run.Observer.CompileError = [this](const ntl::TErrorInfo& error, const ntl::TPropertyList&) {
-    if (EditMode == kModeGraphics) SwitchToText();
+    // The error's place is in the generated text, which the text window must show.
+    if (EditMode == kModeGraphics) {
+      LeaveGraphicsMode(true);
+      EnterTextMode();
+    }
     LastError = error;
     ShowError(error);
   };

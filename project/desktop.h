@@ -122,7 +122,10 @@ class TDesktop {
   // False (and text mode) when the project cannot be shown as a schematic;
   // the error has been shown and is kept in LastError.
   bool EnterGraphicsMode();
-  void LeaveGraphicsMode();
+  // Saves the generated project only when the drawing or its netlist changed
+  // since it was read or saved; showGenerated saves it anyway (a compile
+  // error's place is in the generated text).
+  void LeaveGraphicsMode(bool showGenerated = false);
   // Switching as the menu commands do.
   bool SwitchToGraphics();
   void SwitchToText();
@@ -130,7 +133,11 @@ class TDesktop {
   // Writes the project file: the text (when modified or saved under another
   // name), or in graphics mode the generated NTL after regenerating the
   // netlist. fileName empty: ProjectFile. False when nothing could be written.
+  // A project file the program did not generate itself (written or edited by
+  // hand) is kept as "P.ntl~" before a generated text replaces it.
   bool SaveProject(const std::string& fileName = "");
+  // The name the previous content of a hand-written project file is kept under.
+  static std::string BackupFileOf(const std::string& projectFile) { return projectFile + "~"; }
   // The generated NTL of a graphics-mode project (empty lines on an error, which is returned).
   ntl::TErrorInfo GeneratedLines(ntl::TStringList& lines, bool compress);
   // Connection analysis when connections changed (graphics mode only).
@@ -217,6 +224,9 @@ class TDesktop {
   void ShowError(const ntl::TErrorInfo& error);
   bool SaveText(const std::string& target);
   void CloseGraphics();
+  // Keeps a project file that is not the program's own generated text as
+  // P.ntl~ before it is replaced; false (file untouched) when that fails.
+  bool KeepForeignProjectFile();
   ntl::ICompileHooks* Hooks();
   // The classes of the known NTL libraries, pre-scanned for compression.
   ntl::TClassList* KnownLibraryClasses();
@@ -226,6 +236,10 @@ class TDesktop {
   TProjectSettings settings_;  // what P.ini held; rewritten by SaveSettings
   std::unique_ptr<ntl::TPropertyList> libraryScope_;
   std::string savedText_;  // the text as the project file holds it
+  // Graphics mode: the project file's content when the program generated it
+  // (read back after a generated save, or found equal to the generated text
+  // when the drawing was read); nullopt for a file written by hand.
+  std::optional<std::string> generatedOnDisk_;
   bool closed_ = false;
 };
 

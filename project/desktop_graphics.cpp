@@ -1,7 +1,12 @@
 // The desktop in graphics mode: the drawing and the netlist built from the
 // project file, the generated project text, renaming and replacing elements.
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
 
+#include "ntl/atomic_file.h"
 #include "ntl/class_loader.h"
 #include "ntl/code_div.h"
 #include "ntl/compile_hooks.h"
@@ -46,6 +51,20 @@ void NameElement(TProperty* entry, const std::string& name) {
     e->Name = name;
     if (e->Properties) e->Properties->InstanceName = name;
   }
+}
+
+std::string ReadWholeFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The generated lines as the project file holds them.
+std::string JoinLines(const ntl::TStringList& lines) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
 }
 
 }  // namespace
@@ -134,6 +153,18 @@ bool TDesktop::EnterGraphicsMode() {
         }
         Modified = false;
         entered = true;
+        // A file the program generated may be replaced freely; any other is kept first.
+        generatedOnDisk_.reset();
+        std::string onDisk = ReadWholeFile(ProjectFile);
+        for (bool compress : {true, false}) {
+          ntl::TStringList lines;
+          if (compress && !ClassDefCompressed && !settings_.ClassDefCompressed) continue;
+          if (GeneratedLines(lines, compress).Failed()) continue;
+          if (onDisk == JoinLines(lines)) {
+            generatedOnDisk_ = std::move(onDisk);
+            break;
+          }
+        }
       }
     }
   }
@@ -151,14 +182,16 @@ void TDesktop::CloseGraphics() {
   Drawing.ModelMain = nullptr;
   NetlistCircuit.reset();
   SchematicWindows.clear();
+  generatedOnDisk_.reset();
 }
 
-void TDesktop::LeaveGraphicsMode() {
+void TDesktop::LeaveGraphicsMode(bool showGenerated) {
   if (EditMode != kModeGraphics) return;
   if (context_.Views) context_.Views->StoreStates(*this);
   UndoBuffer.ClearAll();
   NetlistStale = true;
-  if (!Discarding) SaveProject();
+  // An unchanged drawing leaves the file as it was read or saved.
+  if (!Discarding && (Modified || showGenerated)) SaveProject();
   settings_.GraphEditWindows = SchematicWindows;
   if (context_.Views) {
     context_.Views->CloseSchematicWindows(*this);
@@ -223,6 +256,8 @@ bool TDesktop::SaveProject(const std::string& fileName) {
   if (EditMode == kModeText) return SaveText(target);
   if (EditMode != kModeGraphics || !NetlistCircuit) return false;
   RegenerateNetlist();
+  const bool ownFile = target == ProjectFile;
+  if (ownFile && !KeepForeignProjectFile()) return false;
   bool saved;
   {
     TRecordingOff off(UndoBuffer);
@@ -232,7 +267,27 @@ bool TDesktop::SaveProject(const std::string& fileName) {
     Drawing.Expand();
   }
   if (saved) Modified = NetlistStale = false;
+  // Saved under another name, the project usually takes that name. Contents
+  // are compared, so a wrong guess costs a needless backup, never a lost file.
+  if (saved) generatedOnDisk_ = ReadWholeFile(target);
   return saved;
+}
+
+bool TDesktop::KeepForeignProjectFile() {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(ProjectFile, ec)) return true;
+  std::string onDisk = ReadWholeFile(ProjectFile);
+  // Also a generated file edited elsewhere since: it is no longer the program's.
+  if (generatedOnDisk_ && onDisk == *generatedOnDisk_) return true;
+  const std::string backup = BackupFileOf(ProjectFile);
+  try {
+    ntl::WriteFileAtomically(backup, onDisk);
+  } catch (const std::exception&) {
+    context_.Ui->ShowMessage(MsgWith(kMsgBackupFailed, backup), TMsgKind::Error);
+    return false;
+  }
+  context_.Ui->SetStatus(MsgWith(kMsgBackupKept, backup));
+  return true;
 }
 
 // ---- names and classes -----------------------------------------------------------

@@ -13,5 +13,7 @@ inline constexpr int kMsgWordFrequencyDomain = 65626;
 inline constexpr int kMsgError = 65402;
 inline constexpr int kMsgAskSave = 70139;
 inline constexpr int kMsgCannotWrite = 65490;
+inline constexpr int kMsgBackupKept = 73100;
+inline constexpr int kMsgBackupFailed = 73101;
 
 }  // namespace nodra::project

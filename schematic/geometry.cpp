@@ -49,11 +49,14 @@ Extended RoundNearest(Extended v) { return std::round(v); }
 
 Extended ReduceTurns(Extended v) {
   if (!std::isfinite(v)) return 0;
-  // fmod is exact, so even a huge angle lands in range; halves go away from zero as rounding would.
+  // fmod is exact, so even a huge angle lands in range. A half turn stays as
+  // it is (nearest integer, halves to even): 180 and -180 are both reduced
+  // already, so reducing twice changes nothing and a saved drawing reads back
+  // to the same text.
   Extended r = std::fmod(v, 360.0L);
-  if (r >= 180)
+  if (r > 180)
     r -= 360;
-  else if (r <= -180)
+  else if (r < -180)
     r += 360;
   return r;
 }

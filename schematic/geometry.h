@@ -38,7 +38,8 @@ struct TPoint {
 
 // Nearest integer, halves away from zero.
 Extended RoundNearest(Extended v);
-// v less 360 times the nearest integer to v/360 (halves away from zero).
+// v less 360 times the nearest integer to v/360, into [-180, 180]; a half
+// turn keeps its sign, so the reduction is idempotent.
 Extended ReduceTurns(Extended v);
 // The same, into (-180, 180].
 Extended ReduceAngle(Extended v);

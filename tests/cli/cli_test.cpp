@@ -120,7 +120,10 @@ TEST(Cli, CommandLineErrorsAreUsageErrors) {
       {"language without a value", {"--lang"}, kExitUsage},
       {"help", {"--help"}, kExitOk},
       {"project that cannot be read", {"check", (dir.Path() / "none.ntl").string()}, kExitNoInput},
-      {"-eng later changes nothing", {"check", "-eng"}, kExitUsage},
+      {"-eng alone is no project", {"check", "-eng"}, kExitUsage},
+      {"unknown language after the command", {"check", ok, "--lang", "de"}, kExitUsage},
+      {"language at the end without a value", {"check", ok, "--lang"}, kExitUsage},
+      {"unknown answer after the command", {"check", ok, "--answer", "maybe"}, kExitUsage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,6 +188,58 @@ TEST(Cli, LanguageFollowsTheLocaleAndTheFirstArgument) {
     EXPECT_EQ(r.code, kExitOk) << r.err;
     EXPECT_EQ(r.out, c.expected);
   }
+}
+
+// -eng, --lang and --answer mean the same wherever they stand, for every
+// command: here each command is given a project that does not exist, so its
+// one message shows the language that was chosen.
+TEST(Cli, GlobalOptionsAnywhereForEveryCommand) {
+  TScratch dir;
+  const std::string none = (dir.Path() / "none.ntl").string();
+  const std::vector<std::vector<std::string>> commands = {
+      {"check", none},
+      {"op", none, "-f", "a:V"},
+      {"dc", none, "R1.R", "1", "2", "3"},
+      {"tran", none, "0", "1m", "10"},
+      {"ac", none, "1", "1k", "10"},
+      {"acparam", none, "R1.R", "1k", "1", "2", "3"},
+      {"fourier", none, "1m", "100", "0", "1m", "64"},
+      {"run", none},
+      {"svg", none},
+  };
+  struct TPlace {
+    const char* name;
+    std::string locale;
+    std::vector<std::string> before, after;
+    bool english;
+  };
+  const TPlace places[] = {
+      {"-eng last on a Polish system", "pl_PL.UTF-8", {}, {"-eng"}, true},
+      {"-ENG first on a Polish system", "pl_PL.UTF-8", {"-ENG"}, {}, true},
+      {"--lang en last", "pl_PL.UTF-8", {}, {"--lang", "en"}, true},
+      {"--lang=pl last on an English system", "en_GB.UTF-8", {}, {"--lang=pl"}, false},
+      {"--answer no and --lang en last", "pl_PL.UTF-8", {}, {"--answer", "no", "--lang", "en"}, true},
+      {"--answer=yes first, --lang pl last", "C", {"--answer=yes"}, {"--lang", "pl"}, false},
+      {"nothing on a Polish system", "pl_PL.UTF-8", {}, {}, false},
+  };
+  for (const auto& command : commands) {
+    for (const TPlace& p : places) {
+      SCOPED_TRACE(command[0] + std::string(": ") + p.name);
+      std::vector<std::string> args = p.before;
+      // The global options go after the project, among the command's own arguments.
+      args.insert(args.end(), command.begin(), command.begin() + 2);
+      args.insert(args.end(), p.after.begin(), p.after.end());
+      args.insert(args.end(), command.begin() + 2, command.end());
+      TRun r = RunInProcess(args, p.locale);
+      EXPECT_EQ(r.code, kExitNoInput) << r.err;
+      const char* expected = p.english ? "Cannot read the file: " : "Nie można odczytać pliku: ";
+      EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+    }
+  }
+  // A value of a command option is the command's, even when it looks like a global option.
+  TRun formula = RunInProcess({"op", none, "-f", "-eng"}, "pl_PL.UTF-8");
+  EXPECT_EQ(formula.code, kExitNoInput);
+  EXPECT_NE(formula.err.find("Nie można odczytać pliku: "), std::string::npos) << formula.err;
 }
 
 // The real program on the shipped examples, with the standard library and

@@ -181,6 +181,43 @@ TEST_F(RunCliTest, StoredRunsSurviveOnlyAnUnchangedNetlist) {
   for (auto [t, v] : computed) EXPECT_NEAR(v, 1 - std::exp(-t / 2e-4), 3e-3) << t;
 }
 
+// --save writes the results file the desktop program opens with: every
+// window's task complete, and a later run keeps it instead of recomputing.
+TEST_F(RunCliTest, SaveStoresResultsThatTheNextRunKeeps) {
+  ASSERT_FALSE(project::SaveProjectSettings(project::SettingsFileOf(project_), TwoWindows()));
+  TRun plain = Run({project_, "--quiet"});
+  ASSERT_EQ(plain.code, kExitOk) << plain.err;
+  EXPECT_FALSE(fs::exists(project::ResultsFileOf(project_)));  // only when asked
+
+  TRun saved = Run({project_, "--save", "--quiet"});
+  ASSERT_EQ(saved.code, kExitOk) << saved.err;
+  auto results = project::LoadProjectResults(project_, nullptr);
+  ASSERT_NE(results, nullptr);
+  for (int32_t task : {4, 9}) {
+    int runs = 0;
+    for (const auto& b : *results->Buffers)
+      if (b->TaskId == task) {
+        ++runs;
+        EXPECT_TRUE(b->IsComplete()) << task;
+      }
+    EXPECT_EQ(runs, 1) << task;
+  }
+  // The same points, their values kept in single precision.
+  TRun kept = Run({project_, "--quiet"});
+  ASSERT_EQ(kept.code, kExitOk) << kept.err;
+  auto a = Points(kept.out), b = Points(saved.out);
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].first, b[i].first);
+    EXPECT_NEAR(a[i].second, b[i].second, 1e-7);
+  }
+
+  // A results file that cannot be written is an error, not a silent loss.
+  fs::remove(project::ResultsFileOf(project_));
+  fs::create_directory(project::ResultsFileOf(project_));
+  EXPECT_EQ(Run({project_, "--save", "--quiet"}).code, kExitCannotCreate);
+}
+
 TEST_F(RunCliTest, ExitCodes) {
   struct Case {
     const char* name;

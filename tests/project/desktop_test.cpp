@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -210,6 +211,7 @@ TEST(Desktop, SwitchingModes) {
     EXPECT_EQ(d->Captions().SchematicWindows, std::vector<std::string>{"p.ntl (1)"});
     EXPECT_FALSE(d->Modified);
 
+    d->Modified = true;  // a changed drawing is written as generated NTL
     d->SwitchToText();
     EXPECT_EQ(d->EditMode, kModeText);
     EXPECT_EQ(d->Text, ReadFile(project));
@@ -516,6 +518,132 @@ TEST(Desktop, EditedSchematicSurvivesSaveAndReopen) {
   EXPECT_EQ(Netlist(*again), netlist);
   EXPECT_EQ(Generated(*again), text);
   EXPECT_EQ(netlist, (std::vector<std::string>{"R2.B=Net1", "G1.A=Net1", "Net1"})) << text;
+}
+
+// A project file the program did not generate is kept as P.ntl~ before a
+// generated text replaces it; an unchanged drawing is never written back.
+TEST(Desktop, HandWrittenProjectIsKeptBeforeItIsReplaced) {
+  enum class TStep { Close, SwitchToText, Save, CompileError, DiscardOnClose };
+  struct TCase {
+    const char* name;
+    bool generatedFirst;   // the file on disk is the program's own generated text
+    bool editedElsewhere;  // ... changed by another program while the project is open
+    bool changeDrawing;
+    TStep step;
+    bool rewritten, backup;
+  };
+  const TCase cases[] = {
+      {"hand-written, unchanged, closed", false, false, false, TStep::Close, false, false},
+      {"hand-written, unchanged, shown as text", false, false, false, TStep::SwitchToText, false, false},
+      {"hand-written, changed, closed", false, false, true, TStep::Close, true, true},
+      {"hand-written, changed, shown as text", false, false, true, TStep::SwitchToText, true, true},
+      {"hand-written, changed, saved", false, false, true, TStep::Save, true, true},
+      {"hand-written, compile error shown in the generated text", false, false, false, TStep::CompileError, true, true},
+      {"hand-written, changed, the user said No", false, false, true, TStep::DiscardOnClose, false, false},
+      {"generated, unchanged, closed", true, false, false, TStep::Close, false, false},
+      {"generated, changed, closed", true, false, true, TStep::Close, true, false},
+      {"generated, changed, saved", true, false, true, TStep::Save, true, false},
+      {"generated, edited elsewhere meanwhile, changed, saved", true, true, true, TStep::Save, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TScratch dir;
+    std::string project = dir.Write("p.ntl", kSchematic);
+    dir.Write("p.ini", GraphicsIni());
+    const std::string backup = TDesktop::BackupFileOf(project);
+    EXPECT_EQ(backup, dir.Path("p.ntl~"));
+    if (c.generatedFirst) {
+      TProgram program;
+      auto d = program.Open(project);
+      ASSERT_EQ(d->EditMode, kModeGraphics);
+      d->Modified = true;
+      d->Close();
+      fs::remove(backup);
+    }
+    const std::string before = ReadFile(project);
+    ASSERT_EQ(before.find("hand-written") != std::string::npos, !c.generatedFirst);
+    const auto stamp = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(project, stamp);
+
+    TProgram program(c.step == TStep::DiscardOnClose ? TAnswer::No : TAnswer::Yes);
+    auto d = program.Open(project);
+    ASSERT_EQ(d->EditMode, kModeGraphics);
+    std::string onDisk = before;
+    if (c.editedElsewhere) {
+      onDisk = "// edited elsewhere\r\n" + before;
+      dir.Write("p.ntl", onDisk);
+    }
+    if (c.changeDrawing) {
+      schematic::TDrawing& g = d->Drawing;
+      d->UndoBuffer.BeginGroup();
+      g.Select(g.FindEntry("G1"));
+      g.MoveSelection(0, 3);
+      g.StoreSelection();
+      g.MarkChanged();
+      ASSERT_TRUE(d->Modified);
+    }
+    switch (c.step) {
+      case TStep::Close: d->Close(); break;
+      case TStep::SwitchToText: d->SwitchToText(); break;
+      case TStep::Save: EXPECT_TRUE(d->SaveProject()); break;
+      case TStep::CompileError: {
+        ntl::TErrorInfo error;
+        error.Code = 26;
+        error.FileName = project;
+        ntl::TPropertyList root;
+        d->Run.Observer.CompileError(error, root);
+        break;
+      }
+      case TStep::DiscardOnClose:
+        EXPECT_TRUE(d->AskSave());
+        d->Close();
+        break;
+    }
+    const std::string after = ReadFile(project);
+    EXPECT_EQ(after != onDisk, c.rewritten) << after;
+    if (!c.rewritten) {
+      EXPECT_EQ(fs::last_write_time(project), stamp) << "not even touched";
+    }
+    if (c.step == TStep::SwitchToText) {
+      EXPECT_EQ(d->Text, after) << "the text window shows the file";
+    }
+    EXPECT_EQ(fs::exists(backup), c.backup);
+    bool told = false;
+    for (const auto& e : program.ui.entries)
+      if (e.type == TRecordingUserInterface::Entry::Status && e.text == MsgWith(kMsgBackupKept, backup)) told = true;
+    EXPECT_EQ(told, c.backup) << "the status bar says where the old content went";
+    if (c.backup) {
+      EXPECT_EQ(ReadFile(backup), onDisk);
+    }
+  }
+}
+
+// Once kept, the file is the program's: later saves need no second backup,
+// and a backup that cannot be written leaves the project file alone.
+TEST(Desktop, BackupIsMadeOnceAndItsFailureKeepsTheFile) {
+  TScratch dir;
+  std::string project = dir.Write("p.ntl", kSchematic);
+  dir.Write("p.ini", GraphicsIni());
+  const std::string backup = TDesktop::BackupFileOf(project);
+  TProgram program;
+  auto d = program.Open(project);
+  ASSERT_EQ(d->EditMode, kModeGraphics);
+  d->Modified = true;
+  ASSERT_TRUE(d->SaveProject());
+  EXPECT_EQ(ReadFile(backup), kSchematic);
+  fs::remove(backup);
+  d->Modified = true;
+  ASSERT_TRUE(d->SaveProject());
+  EXPECT_FALSE(fs::exists(backup)) << "the file is the program's own now";
+
+  // Hand-written again, and the backup's place is taken by a folder.
+  dir.Write("p.ntl", kSchematic);
+  fs::create_directories(backup);
+  d->Modified = true;
+  EXPECT_FALSE(d->SaveProject());
+  EXPECT_EQ(ReadFile(project), kSchematic);
+  EXPECT_TRUE(d->Modified);
+  EXPECT_EQ(program.Messages().back(), MsgWith(kMsgBackupFailed, backup));
 }
 
 TEST(Desktop, SavedWithOrWithoutLibraryCopies) {

@@ -30,6 +30,29 @@ TEST(Geometry, ReduceAngleIntoHalfOpenTurn) {
   }
 }
 
+// A symbol's angle is reduced after every turn and every reload of its
+// placement; reducing a reduced angle must give it back, or a drawing saved
+// twice would change its text.
+TEST(Geometry, ReduceTurnsIsIdempotent) {
+  struct {
+    const char* name;
+    Extended in, out;
+  } cases[] = {
+      {"half turn stays", 180, 180},
+      {"minus half turn stays", -180, -180},
+      {"just over half a turn wraps", 181, -179},
+      {"just under minus half a turn wraps", -181, 179},
+      {"full turns go", 720 + 90, 90},
+      {"not a number turns into 0", NAN, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Extended r = ReduceTurns(c.in);
+    EXPECT_EQ(r, c.out);
+    EXPECT_EQ(ReduceTurns(r), r);
+  }
+}
+
 TEST(Geometry, AngleInArcRunsCounterClockwise) {
   struct {
     const char* name;
