@@ -633,6 +633,21 @@ void TMainForm::ToggleDisplaySwitch(TCmd cmd) {
   }
 }
 
+bool TMainForm::SimulationDone() {
+  for (const auto& p : projects_) {
+    project::TProjectRun& run = p->Desktop->Run;
+    if (!run.Circuit) continue;
+    if (!run.Hold()) {
+      run.Wake();
+      return false;
+    }
+    const bool done = run.Circuit->Elements.empty() || run.Circuit->AllTasksDone();
+    run.Wake();
+    if (!done) return false;
+  }
+  return true;
+}
+
 void TMainForm::RefreshGraphWindows() {
   for (const auto& p : projects_)
     if (p->Windows->Graphs) {

@@ -96,6 +96,8 @@ class TMainForm : public QMainWindow {
   QMdiSubWindow* OpenProject(const QString& fileName);
   // The desktop of the active window, or null.
   project::TDesktop* ActiveDesktop() const;
+  // True when no open project has a task left to compute.
+  bool SimulationDone();
   // Every graph window of every project reads its buffers again.
   void RefreshGraphWindows();
   // The active graph window, or null.

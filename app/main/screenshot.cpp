@@ -160,7 +160,7 @@ void ScheduleScreenshot(TMainForm& form, const QWidget& startupWindow, const TSc
       started->start();
       QObject::connect(wait, &QTimer::timeout, &form, [&form, wait, started, last, take] {
         if (started->elapsed() < last + kCommandGapMs) return;
-        const bool busy = form.SimThread().Progress().Busy;
+        const bool busy = !form.SimulationDone();
         if (busy && started->elapsed() < 300'000) return;
         wait->stop();
         wait->deleteLater();
