@@ -16,6 +16,7 @@
 #include "engine/circuit.h"
 #include "ntl/error_info.h"
 #include "ntl/property_list.h"
+#include "ntl/user_interface.h"
 #include "project/project_run.h"
 #include "project/project_settings.h"
 #include "schematic/drawing.h"
@@ -149,7 +150,13 @@ class TDesktop {
   TDesktopCaptions Captions() const;
   void UpdateCaptions();
   // The question before closing a modified project; false when cancelled.
-  bool AskSave();
+  bool AskSave() { return ApplySaveAnswer(AskSaveQuestion()); }
+  // The question alone, changing nothing (Yes when there is nothing to
+  // save), so that a program closing many projects asks them all first.
+  TAnswer AskSaveQuestion();
+  // What an answer means: Yes saves the changes now, No discards them;
+  // false for Cancel or when the project could not be saved (it stays open).
+  bool ApplySaveAnswer(TAnswer answer);
 
   void AddWatchVariable(const std::string& name);
   void RemoveWatchVariable(const std::string& name);
@@ -178,6 +185,10 @@ class TDesktop {
   // Text mode: the project text the text window edits; TextWindow is its place (set while it is open).
   std::string Text;
   std::optional<TRect> TextWindow;
+  // Whether the window places came from the settings file; a GUI gives
+  // windows without a stored place places of its own.
+  bool TextWindowPlaced = false;
+  bool SchematicWindowsPlaced = false;
   // Graphics mode: the netlist generated from the drawing, and the schematic windows.
   std::unique_ptr<engine::TCircuit> NetlistCircuit;
   schematic::TDrawing Drawing;
@@ -222,6 +233,8 @@ class TDesktop {
   };
 
   void ShowError(const ntl::TErrorInfo& error);
+  // The text or drawing differs from the project file (the windows' state taken over first).
+  bool HasUnsavedChanges();
   bool SaveText(const std::string& target);
   void CloseGraphics();
   // Keeps a project file that is not the program's own generated text as

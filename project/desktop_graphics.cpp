@@ -143,6 +143,7 @@ bool TDesktop::EnterGraphicsMode() {
         NameManager.Rebuild(Drawing.Elements.get(), &model);
         if (context_.Views) context_.Views->AttachPropertyEditor(*this, true);
         SchematicWindows = settings_.GraphEditWindows;
+        SchematicWindowsPlaced = !SchematicWindows.empty();
         if (SchematicWindows.empty()) SchematicWindows.emplace_back();
         if (context_.Views) context_.Views->OpenSchematicWindows(*this);
         ConnectionsChanged = NetlistStale = true;

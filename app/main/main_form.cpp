@@ -10,9 +10,11 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 
 #include "app/graph/graph_messages.h"
 #include "app/graph/graph_windows.h"
@@ -29,6 +31,8 @@
 #include "app/schematic/mdi_child_schematic.h"
 #include "app/main/main_settings.h"
 #include "app/main/main_toolbars.h"
+#include "app/main/normal_geometry.h"
+#include "app/main/window_places.h"
 #include "app/text/mdi_child_text.h"
 #include "app/main/nodra_application.h"
 #include "app/main/qt_user_interface.h"
@@ -163,7 +167,13 @@ void TMainForm::BuildMenus() {
   QMenu* toolbars = nullptr;
   for (const TActionDef& def : MainActions()) {
     QMenu*& menu = menus[def.Menu];
-    if (!menu) menu = menuBar()->addMenu(M(MenuCaption(def.Menu)));
+    if (!menu) {
+      menu = menuBar()->addMenu(M(MenuCaption(def.Menu)));
+      if (def.Menu == TMenu::Window) {
+        windowMenu_ = menu;
+        connect(menu, &QMenu::aboutToShow, this, &TMainForm::FillWindowMenu);
+      }
+    }
     QMenu* target = menu;
     if (def.InToolbarsSubmenu) {
       if (!toolbars) toolbars = menu->addMenu(M(kMsgMenuToolbars));
@@ -229,11 +239,11 @@ void TMainForm::UpdateMenuItems() {
     state.Desktop = state.Project = true;
     state.Graphics = p->Desktop->EditMode == project::kModeGraphics;
     state.Results = CanShowAnalysisInfo(p->Desktop.get());
-    if (state.Graphics) {
-      setWindowTitle(QStringLiteral("Nodra - [") + Q(p->Desktop->ProjectFile) + QStringLiteral("]"));
-      status_->SetHelp(M(kMsgSchematicWindowHint));
-    }
+    if (state.Graphics) status_->SetHelp(M(kMsgSchematicWindowHint));
+    // Every window of a project shows whether the project has unsaved changes.
+    p->Windows->ShowModified(p->Desktop->Modified);
   }
+  UpdateTitle();
   // Check marks mirror the mode and the display switches.
   const schematic::TViewSwitches& sw = schematicSettings_->Switches;
   const std::pair<TCmd, bool> marks[] = {
@@ -253,14 +263,12 @@ void TMainForm::UpdateMenuItems() {
     action->setShortcut(QKeySequence(Q(keys[i]), QKeySequence::PortableText));
   }
   if (!state.Child) {
-    setWindowTitle(QStringLiteral("Nodra"));
     status_->SetHelp(M(kMsgNoWindowHint));
   } else if (state.Graph) {
     status_->SetHelp(GMsg(kMsgGraphStatusHint));
   } else if (qobject_cast<TWatchDialog*>(mdi_->activeSubWindow())) {
     status_->SetHelp(GMsg(kMsgWatchStatusHint));
   } else if (text) {
-    setWindowTitle(QStringLiteral("Nodra - ") + QFileInfo(text->FileName()).fileName());
     status_->SetHelp(M(kMsgTextWindowHint));
     // Relative names in include resolve in the project's folder.
     if (!text->FileName().isEmpty()) QDir::setCurrent(QFileInfo(text->FileName()).absolutePath());
@@ -318,8 +326,8 @@ void TMainForm::Run(TCmd cmd) {
     case TCmd::AnalysisFrequency:
     case TCmd::AnalysisAcParam:
     case TCmd::AnalysisFourier: RunAnalysisCommand(cmd); break;
-    case TCmd::WindowCascade: mdi_->cascadeSubWindows(); break;
-    case TCmd::WindowTile: mdi_->tileSubWindows(); break;
+    case TCmd::WindowCascade: ArrangeWindows(false); break;
+    case TCmd::WindowTile: ArrangeWindows(true); break;
     case TCmd::WindowMinimizeAll:
       for (QMdiSubWindow* w : mdi_->subWindowList()) w->showMinimized();
       break;
@@ -362,7 +370,9 @@ TMDIChildText* TMainForm::OpenTextFile(const QString& fileName) {
   window->CloseQuery = [this](TMDIChildText& w) { return AskSave(w); };
   connect(window, &TMDIChildText::StateChanged, this, &TMainForm::UpdateMenuItems);
   mdi_->addSubWindow(window);
-  window->showMaximized();
+  PlaceNewWindow(*window);
+  TrackNormalGeometry(*window);
+  window->show();
   mdi_->setActiveSubWindow(window);
   status_->Clear();
   UpdateMenuItems();
@@ -371,10 +381,10 @@ TMDIChildText* TMainForm::OpenTextFile(const QString& fileName) {
 
 QString TMainForm::ProposedNewName(const QString& folder) {
   for (int n = 1; n <= 1000; ++n) {
-    QString name = QStringLiteral("Projekt%1.ntl").arg(n);
+    QString name = M(kMsgNewProjectStem) + QStringLiteral("%1.ntl").arg(n);
     if (!QFileInfo::exists(QDir(folder).filePath(name))) return name;
   }
-  return QStringLiteral("Projekt1000.ntl");
+  return M(kMsgNewProjectStem) + QStringLiteral("1000.ntl");
 }
 
 TMDIChildText* TMainForm::NewProject(const QString& fileName) {
@@ -479,7 +489,8 @@ void TMainForm::SelectError(const ntl::TErrorInfo& error) {
     if (!window) window = OpenTextFile(file);
   }
   if (window) {
-    window->showNormal();
+    // To the front; a maximised window stays so.
+    if (window->isMinimized()) window->showNormal();
     mdi_->setActiveSubWindow(window);
     window->raise();
     window->SelectRange(error.Start, error.End);
@@ -539,6 +550,7 @@ QMdiSubWindow* TMainForm::OpenProject(const QString& fileName) {
     w.RepeatRequested = [this] { RunAnalysisCommand(TCmd::AnalysisRepeat); };
     w.ExtendRequested = [this] { RunAnalysisCommand(TCmd::AnalysisExtend); };
   };
+  p->Windows->PlaceNew = [this](QMdiSubWindow& w) { PlaceNewWindow(w); };
   p->Desktop = std::make_unique<project::TDesktop>(
       project::TDesktopContext{ui_, nullptr, desktops_.get(), p->Windows.get()});
   p->Windows->Graphs->Attach(*p->Desktop);
@@ -596,11 +608,34 @@ void TMainForm::DropProject(TOpenProject& project) {
 }
 
 bool TMainForm::CloseAllProjects() {
-  while (!projects_.empty()) {
-    TOpenProject& p = *projects_.back();
-    if (!p.Desktop->AskSave()) return false;
-    p.Desktop->Close();
-    DropProject(p);
+  // Every question first: a Cancel anywhere leaves every window as it was.
+  std::vector<std::pair<TOpenProject*, TAnswer>> projectAnswers;
+  for (const auto& p : projects_) {
+    const TAnswer answer = p->Desktop->AskSaveQuestion();
+    if (answer == TAnswer::Cancel) return false;
+    projectAnswers.emplace_back(p.get(), answer);
+  }
+  std::vector<std::pair<TMDIChildText*, TAnswer>> fileAnswers;
+  for (QMdiSubWindow* w : mdi_->subWindowList()) {
+    auto* text = qobject_cast<TMDIChildText*>(w);
+    if (!text || ProjectOf(w) || !text->Modified()) continue;
+    const TAnswer answer = ui_->Ask(WithToken(kMsgAskSave, text->FileName()).toStdString(), TButtons::YesNoCancel);
+    if (answer == TAnswer::Cancel) return false;
+    fileAnswers.emplace_back(text, answer);
+  }
+  // Then the answers: what cannot be saved stays open with its changes.
+  for (auto& [text, answer] : fileAnswers) {
+    if (answer == TAnswer::No) {
+      text->SetModified(false);
+    } else if (!text->SaveAs(text->FileName()).isEmpty()) {
+      ui_->ShowMessage(WithToken(kMsgCannotWriteFile, text->FileName()).toStdString(), TMsgKind::Error);
+      return false;
+    }
+  }
+  for (auto& [p, answer] : projectAnswers) {
+    if (!p->Desktop->ApplySaveAnswer(answer)) return false;
+    p->Desktop->Close();
+    DropProject(*p);
   }
   return true;
 }
@@ -696,6 +731,83 @@ void TMainForm::WindowActivated(QMdiSubWindow* window) {
     if (run.Manager && run.Manager->Contains(run.Circuit.get())) run.Manager->SetCurrent(run.Circuit.get());
   }
   run.Wake();
+}
+
+void TMainForm::UpdateTitle() {
+  // "Nodra - [full name]" for every kind of window, with the modified marker.
+  QMdiSubWindow* active = mdi_->activeSubWindow();
+  QString file;
+  if (project::TDesktop* desktop = ActiveDesktop())
+    file = Q(desktop->ProjectFile);
+  else if (TMDIChildText* text = ActiveText())
+    file = QFileInfo(text->FileName()).absoluteFilePath();
+  if (!active || file.isEmpty()) {
+    setWindowTitle(QStringLiteral("Nodra"));
+    setWindowModified(false);
+    return;
+  }
+  setWindowTitle(QStringLiteral("Nodra - [") + file + QStringLiteral("][*]"));
+  setWindowModified(active->isWindowModified());
+}
+
+QMdiSubWindow* TMainForm::PlaceNewWindow(QMdiSubWindow& window) {
+  std::vector<TPlace> open;
+  for (QMdiSubWindow* w : mdi_->subWindowList()) {
+    if (w == &window || w->isMinimized() || !w->isVisible()) continue;
+    const QRect g = NormalGeometry(*w);
+    open.push_back({g.x(), g.y(), g.width(), g.height()});
+  }
+  const QSize area = mdi_->viewport()->size();
+  const TPlace p = NewWindowPlace(area.width(), area.height(), open);
+  window.setGeometry(p.Left, p.Top, p.Width, p.Height);
+  return &window;
+}
+
+void TMainForm::ArrangeWindows(bool tile) {
+  std::vector<QMdiSubWindow*> windows;
+  // The active window ends on top: the cascade's last place, the tiling's first.
+  for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::StackingOrder))
+    if (!w->isMinimized() && w->isVisible()) windows.push_back(w);
+  if (windows.empty()) return;
+  if (tile) std::reverse(windows.begin(), windows.end());
+  const QSize area = mdi_->viewport()->size();
+  const int n = static_cast<int>(windows.size());
+  const std::vector<TPlace> places =
+      tile ? TilePlaces(area.width(), area.height(), n) : CascadePlaces(area.width(), area.height(), n);
+  QMdiSubWindow* active = mdi_->activeSubWindow();
+  for (int i = 0; i < n; ++i) {
+    if (windows[i]->isMaximized()) windows[i]->showNormal();
+    windows[i]->setGeometry(places[i].Left, places[i].Top, places[i].Width, places[i].Height);
+    if (!tile) windows[i]->raise();
+  }
+  if (active) mdi_->setActiveSubWindow(active);
+}
+
+void TMainForm::FillWindowMenu() {
+  // Qt's convention: the open windows, numbered, the active one checked.
+  for (QAction* a : windowList_) {
+    windowMenu_->removeAction(a);
+    a->deleteLater();
+  }
+  windowList_.clear();
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+  if (windows.isEmpty()) return;
+  windowList_.push_back(windowMenu_->addSeparator());
+  for (int i = 0; i < windows.size(); ++i) {
+    QMdiSubWindow* w = windows[i];
+    QString title = w->windowTitle();
+    title.replace(QStringLiteral("[*]"), w->isWindowModified() ? QStringLiteral("*") : QString());
+    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction* a = windowMenu_->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title) : title);
+    a->setCheckable(true);
+    a->setChecked(w == mdi_->activeSubWindow());
+    connect(a, &QAction::triggered, this, [this, w = QPointer<QMdiSubWindow>(w)] {
+      if (!w) return;
+      if (w->isMinimized()) w->showNormal();
+      mdi_->setActiveSubWindow(w);
+    });
+    windowList_.push_back(a);
+  }
 }
 
 void TMainForm::FileSaveAsItemClick() {

@@ -14,6 +14,7 @@
 #include "ntl/error_info.h"
 
 class QAction;
+class QMenu;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -112,6 +113,8 @@ class TMainForm : public QMainWindow {
 
   // The name "Projekt<n>.ntl" proposed for a new project in folder.
   static QString ProposedNewName(const QString& folder);
+  // Gives a new window its place: cascaded after the open ones, a share of the area.
+  QMdiSubWindow* PlaceNewWindow(QMdiSubWindow& window);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -133,6 +136,11 @@ class TMainForm : public QMainWindow {
   bool CloseAllProjects();
   void DropProject(TOpenProject& project);
   void SwitchMode(bool graphics);
+  void UpdateTitle();
+  // Cascades (or tiles) the windows that are not minimised over the area.
+  void ArrangeWindows(bool tile);
+  // The open windows at the end of the Window menu.
+  void FillWindowMenu();
   void ToggleDisplaySwitch(TCmd cmd);
   void RunAnalysisCommand(TCmd cmd);
   void WindowActivated(QMdiSubWindow* window);
@@ -144,6 +152,8 @@ class TMainForm : public QMainWindow {
   IUserInterface* ui_;
   std::string programFolder_;
   std::map<TCmd, QAction*> actions_;
+  QMenu* windowMenu_ = nullptr;
+  std::vector<QAction*> windowList_;  // the Window menu's entries of open windows
   // The program's one simulation thread and the circuits it runs, from start
   // to close; declared before the projects, which leave it first.
   std::unique_ptr<engine::TCircuitMgr> circuits_;

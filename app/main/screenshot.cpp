@@ -47,7 +47,9 @@ void DrawWindow(QPainter& painter, QWidget& window, QPoint at) {
   QFont font = painter.font();
   font.setBold(true);
   painter.setFont(font);
-  painter.drawText(title.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, window.windowTitle());
+  QString caption = window.windowTitle();
+  caption.replace(QStringLiteral("[*]"), window.isWindowModified() ? QStringLiteral("*") : QString());
+  painter.drawText(title.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, caption);
   painter.drawPixmap(at, contents);
   painter.setPen(QColor(64, 64, 64));
   painter.drawRect(QRect(title.topLeft(), QSize(contents.width(), contents.height() + kTitleHeight)).adjusted(0, 0, -1, -1));

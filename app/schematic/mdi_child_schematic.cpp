@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/main/normal_geometry.h"
 #include "app/schematic/schematic_messages.h"
 #include "app/schematic/schematic_view.h"
 #include "engine/simulation_data.h"
@@ -139,9 +140,8 @@ void TMDIChildSchematic::ReadSettings(const project::TSchematicWindowSettings& r
 }
 
 void TMDIChildSchematic::WriteSettings(project::TSchematicWindowSettings& record) {
-  // A maximised window stores its normal place.
-  if (isMaximized() || isMinimized()) showNormal();
-  const QRect g = geometry();
+  // A maximised window stores its normal place, and stays maximised.
+  const QRect g = NormalGeometry(*this);
   record.Coord = project::TRect{g.x(), g.y(), g.width(), g.height()};
   const TViewState& v = view_->View();
   Put(record, kViewKeys[0], engine::FormatIniDouble(v.XDiv));

@@ -51,6 +51,7 @@ TMDIChildText::TMDIChildText(QWidget* parent)
   setWidget(editor_);
   connect(editor_, &QsciScintilla::textChanged, this, [this] {
     modified_ = true;
+    setWindowModified(true);
     emit StateChanged();
   });
   connect(editor_, &QsciScintilla::selectionChanged, this, &TMDIChildText::StateChanged);
@@ -111,7 +112,14 @@ void TMDIChildText::closeEvent(QCloseEvent* event) {
 }
 
 void TMDIChildText::UpdateCaption() {
-  setWindowTitle(fileName_.isEmpty() ? QString() : QFileInfo(fileName_).fileName());
+  // "[*]" shows the modified marker where the style puts it.
+  setWindowTitle(fileName_.isEmpty() ? QString() : QFileInfo(fileName_).fileName() + QStringLiteral("[*]"));
+  setWindowModified(modified_);
+}
+
+void TMDIChildText::SetModified(bool modified) {
+  modified_ = modified;
+  setWindowModified(modified);
 }
 
 }  // namespace nodra::app

@@ -488,9 +488,9 @@ TEST(PropertyList, NameIndexAgreesWithTheScan) {
 
 TEST(Messages, ErrorTableHasTheReaderTexts) {
   SetLanguage(TLanguage::English);
-  EXPECT_EQ(ErrorMessage(1, "R5"), "Identifier  R5 not found.");
+  EXPECT_EQ(ErrorMessage(1, "R5"), "Identifier R5 not found.");
   EXPECT_EQ(ErrorMessage(54, ""), "Expected: \"}\" or \"\"\" (quotation-mark)");
-  EXPECT_EQ(ErrorMessage(57, ""), "Wymagane słowo kluczowe \"model\"");
+  EXPECT_EQ(ErrorMessage(57, ""), "Keyword \"model\" expected.");
   EXPECT_EQ(ErrorMessage(46, ""), "Undefined error.");
   EXPECT_EQ(ErrorMessage(51, "R1.R"), "Value of parameter R1.R cannot be evaluated.");
   SetLanguage(TLanguage::Polish);
