@@ -60,6 +60,7 @@ class TDesktopWindows : public project::IDesktopViews {
 
   // The project's graph windows and DC value window (set by the main window).
   std::unique_ptr<TGraphWindows> Graphs;
+  bool AskValue(project::TDesktop& desktop, const std::string& caption, std::string& value, bool selectAll) override;
 
   // Set by the main window: a new window joins its routing (close questions, menus).
   std::function<void(TMDIChildText&)> TextWindowOpened;

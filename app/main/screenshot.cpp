@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/main/main_form.h"
+#include "app/schematic/schematic_scripts.h"
 
 namespace nodra::app {
 
@@ -33,6 +34,7 @@ constexpr TNamedCommand kCommands[] = {
     {"tile", TCmd::WindowTile},           {"cascade", TCmd::WindowCascade},
     {"run", TCmd::AnalysisRun},           {"transient", TCmd::AnalysisTransient},
     {"dc", TCmd::AnalysisDc},
+    {"schematic-setup", TCmd::OptionsSchematic},
 };
 
 constexpr int kTitleHeight = 22;
@@ -81,11 +83,13 @@ TScreenshotRequest TakeScreenshotArgs(std::vector<std::string>& args) {
       request.File = QString::fromLocal8Bit(value.c_str());
     } else if (const auto cmd = ScreenshotCommand(value)) {
       request.Commands.push_back(*cmd);
+    } else if (IsSchematicScript(value)) {
+      request.Scripts.emplace_back(request.Commands.size(), value);
     } else {
       request.Error = "unknown command: " + value;
     }
   }
-  if (request.File.isEmpty() && request.Error.empty() && !request.Commands.empty())
+  if (request.File.isEmpty() && request.Error.empty() && (!request.Commands.empty() || !request.Scripts.empty()))
     request.Error = "--screenshot-command needs --screenshot";
   args = std::move(rest);
   return request;
@@ -170,6 +174,13 @@ void ScheduleScreenshot(TMainForm& form, const QWidget& startupWindow, const TSc
         QTimer::singleShot(200, &form, take);
       });
       wait->start();
+    }
+    // A script runs between the commands before and after it.
+    for (const auto& [after, name] : request.Scripts) {
+      const int when = after == 0 ? 0 : static_cast<int>(after) * kCommandGapMs - kCommandGapMs / 2;
+      QTimer::singleShot(when, &form, [&form, script = name] {
+        if (!RunSchematicScript(form, script)) std::fprintf(stderr, "No schematic window to edit\n");
+      });
     }
     for (size_t i = 0; i < request.Commands.size(); ++i) {
       const TCmd cmd = request.Commands[i];
