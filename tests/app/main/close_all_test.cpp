@@ -7,11 +7,13 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/main/action_registry.h"
 #include "app/main/main_form.h"
 #include "app/text/mdi_child_text.h"
 #include "ntl/messages.h"
@@ -114,6 +116,42 @@ TEST(CloseAll, EveryQuestionComesBeforeAnyWindowCloses) {
       EXPECT_NE(ReadFile(dir.File("plain.ntl")).find("// plain"), std::string::npos);
     }
     EXPECT_EQ(ReadFile(dir.File("quiet.ntl")), kProject);
+    form.reset();
+  }
+}
+
+// A drawn project the user only looked at is left as it was: neither the
+// switch to text mode nor leaving the program writes it.
+TEST(CloseAll, UnchangedDrawnProjectIsNotWritten) {
+  App();
+  SetLanguage(TLanguage::Polish);
+  for (bool switchToText : {false, true}) {
+    SCOPED_TRACE(switchToText ? "shown as text, then closed" : "closed");
+    TTempDir dir("drawn");
+    for (const char* name : {"rc_lowpass_drawn.ntl", "rc_lowpass_drawn.ini"})
+      std::filesystem::copy_file(std::string(NODRA_SOURCE_DIR "/examples/") + name, dir.File(name));
+    const std::string project = dir.File("rc_lowpass_drawn.ntl");
+    const std::string before = ReadFile(project);
+    const auto stamp = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    std::filesystem::last_write_time(project, stamp);
+    TScriptedUi ui;
+    auto form = std::make_unique<TMainForm>(&ui, NODRA_BIN_DIR);
+    form->resize(900, 600);
+    form->show();
+    ASSERT_TRUE(form->OpenProject(QString::fromStdString(project)));
+    ASSERT_TRUE(form->ActiveDesktop());
+    ASSERT_EQ(form->ActiveDesktop()->EditMode, project::kModeGraphics);
+    if (switchToText) {
+      form->Action(TCmd::EditTextMode)->trigger();
+      TMDIChildText* text = form->ActiveText();
+      ASSERT_TRUE(text);
+      EXPECT_EQ(text->Text().toStdString(), before) << "the file as it was written, comments and all";
+    }
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(ui.Questions.empty());
+    EXPECT_EQ(ReadFile(project), before);
+    EXPECT_EQ(std::filesystem::last_write_time(project), stamp);
+    EXPECT_FALSE(std::filesystem::exists(project + "~"));
     form.reset();
   }
 }

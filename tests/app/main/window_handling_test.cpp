@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QScrollBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -159,6 +160,28 @@ TEST_F(WindowHandlingTest, TitlesAndTheWindowMenu) {
   int entries = 0;
   for (QAction* item : menu->actions()) entries += item->isCheckable() && item->text().startsWith('&');
   EXPECT_EQ(entries, 2);
+}
+
+TEST_F(WindowHandlingTest, HorizontalScrollBarOnlyForLongLines) {
+  struct TCase {
+    const char* name;
+    std::string text;
+    bool bar;
+  };
+  const TCase cases[] = {
+      {"a text that fits", kDivider, false},
+      {"a line longer than the window", std::string(kDivider) + "// " + std::string(400, 'x') + "\r\n", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir.File("scroll.ntl"), std::ios::binary) << c.text;
+    auto* w = qobject_cast<TMDIChildText*>(form->OpenTextFile(QString::fromStdString(dir.File("scroll.ntl"))));
+    ASSERT_TRUE(w);
+    w->showMaximized();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(w->Editor()->horizontalScrollBar()->isVisible(), c.bar);
+    w->close();
+  }
 }
 
 }  // namespace
