@@ -1,6 +1,7 @@
 #include "app/main/desktop_windows.h"
 
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QObject>
 
 #include "app/main/normal_geometry.h"
@@ -115,6 +116,7 @@ TMDIChildSchematic* TDesktopWindows::AddSchematicWindow(project::TDesktop& deskt
   if (!stored && PlaceNew) PlaceNew(*window);
   TrackNormalGeometry(*window);
   window->SetDrawing(&desktop.Drawing);
+  window->View().SetSession(&desktop.EditSession);
   window->SetCaption(Q(desktop.ProjectFile), static_cast<int>(index) + 1);
   schematics_.emplace_back(window);
   QObject::connect(window, &TMDIChildSchematic::NewWindowRequested, window,
@@ -186,6 +188,18 @@ void TDesktopWindows::ShowError(project::TDesktop&, const ntl::TErrorInfo& error
     ErrorDisplay(error);
   else if (text_)
     text_->SelectRange(error.Start, error.End);
+}
+
+bool TDesktopWindows::AskValue(project::TDesktop&, const std::string& caption, std::string& value, bool selectAll) {
+  bool ok = false;
+  QInputDialog dialog(mdi_.window());
+  dialog.setWindowTitle(Q(caption));
+  dialog.setLabelText(Q(caption));
+  dialog.setTextValue(Q(value));
+  if (!selectAll) dialog.setOption(QInputDialog::NoButtons, false);
+  ok = dialog.exec() == QDialog::Accepted;
+  if (ok) value = dialog.textValue().toStdString();
+  return ok;
 }
 
 void TDesktopWindows::UpdateMenus(project::TDesktop&) {

@@ -51,6 +51,7 @@ class TDesktopWindows : public project::IDesktopViews {
   void Redraw(project::TDesktop& desktop) override;
   void ShowError(project::TDesktop& desktop, const ntl::TErrorInfo& error) override;
   void UpdateMenus(project::TDesktop& desktop) override;
+  bool AskValue(project::TDesktop& desktop, const std::string& caption, std::string& value, bool selectAll) override;
 
   // Set by the main window: a new window joins its routing (close questions, menus).
   std::function<void(TMDIChildText&)> TextWindowOpened;

@@ -199,6 +199,14 @@ void TMainForm::UpdateMenuItems() {
   }
   if (TOpenProject* p = ProjectOf(mdi_->activeSubWindow())) {
     state.Desktop = state.Project = true;
+    if (qobject_cast<TMDIChildSchematic*>(mdi_->activeSubWindow())) {
+      project::TDesktop& d = *p->Desktop;
+      state.Schematic = true;
+      state.SchematicCanUndo = d.UndoBuffer.CanUndo() && !d.EditSession.IsBusy();
+      state.SchematicCanRedo = d.UndoBuffer.CanRedo() && !d.EditSession.IsBusy();
+      state.SchematicSelection = d.EditSession.CanTransform();
+      state.DrawingClipboard = !schematic::GrClipboard().Objects.empty();
+    }
     state.Graphics = p->Desktop->EditMode == project::kModeGraphics;
     state.Results = CanShowAnalysisInfo(p->Desktop.get());
     if (state.Graphics) status_->SetHelp(M(kMsgSchematicWindowHint));
@@ -239,6 +247,10 @@ void TMainForm::Run(TCmd cmd) {
     return;
   }
   if (libraryCommands_->Run(cmd)) {
+    UpdateMenuItems();
+    return;
+  }
+  if (RunSchematic(cmd)) {
     UpdateMenuItems();
     return;
   }
@@ -283,6 +295,23 @@ void TMainForm::Run(TCmd cmd) {
     default: break;  // commands still to come are disabled
   }
   UpdateMenuItems();
+}
+
+bool TMainForm::RunSchematic(TCmd cmd) {
+  if (!qobject_cast<TMDIChildSchematic*>(mdi_->activeSubWindow())) return false;
+  project::TDesktop* d = ActiveDesktop();
+  if (!d) return false;
+  schematic::TEditSession& s = d->EditSession;
+  switch (cmd) {
+    case TCmd::EditUndo: s.Undo(); return true;
+    case TCmd::EditRedo: s.Redo(); return true;
+    case TCmd::EditRotate: s.Rotate(); return true;
+    case TCmd::EditFlip: s.Flip(); return true;
+    case TCmd::InsertLine: s.StartLineMode(); return true;
+    case TCmd::EditCopy: d->CopySelection(); return true;
+    case TCmd::EditPaste: d->Paste(); return true;
+    default: return false;
+  }
 }
 
 THelpWindow& TMainForm::Help() {
@@ -493,6 +522,14 @@ QMdiSubWindow* TMainForm::OpenProject(const QString& fileName) {
   p->Windows->PlaceNew = [this](QMdiSubWindow& w) { PlaceNewWindow(w); };
   p->Desktop = std::make_unique<project::TDesktop>(
       project::TDesktopContext{ui_, nullptr, desktops_.get(), p->Windows.get()});
+  // The editing state drives the menus and the hint panel.
+  p->Desktop->EditSession.StateChanged = [this] { UpdateMenuItems(); };
+  p->Desktop->EditSession.ShowHint = [this](schematic::THint hint) {
+    const int id = hint == schematic::THint::LineStart ? kMsgLineStartHint
+                   : hint == schematic::THint::LineEnd ? kMsgLineEndHint
+                                                       : kMsgSchematicWindowHint;
+    status_->SetHelp(M(id));
+  };
   p->Desktop->Run.Manager = circuits_.get();
   p->Desktop->Run.Thread = simThread_.get();
   p->Desktop->Run.LoadModelLibraries(*ui_, programFolder_, QFileInfo(absolute).absolutePath().toStdString());
@@ -579,6 +616,14 @@ void TMainForm::SwitchMode(bool graphics) {
   else
     p->Desktop->SwitchToText();
   p->Desktop->UpdateCaptions();
+}
+
+void TMainForm::SchematicSettingsChanged() {
+  for (const auto& p : projects_) {
+    p->Desktop->Drawing.Switches = schematicSettings_->Switches;
+    p->Desktop->Drawing.GridDiv = schematicSettings_->GridDiv;
+    for (TMDIChildSchematic* w : p->Windows->SchematicWindows()) w->View().ClearAndRedraw();
+  }
 }
 
 void TMainForm::ToggleDisplaySwitch(TCmd cmd) {

@@ -96,6 +96,8 @@ class TMainForm : public QMainWindow {
   project::TDesktop* ActiveDesktop() const;
   // Schematic settings the schematic windows draw with.
   TSchematicSettings& SchematicSettings() { return *schematicSettings_; }
+  // The schematic settings changed: every drawing takes them and its windows repaint.
+  void SchematicSettingsChanged();
 
   // The name "Projekt<n>.ntl" proposed for a new project in folder.
   static QString ProposedNewName(const QString& folder);
@@ -108,6 +110,8 @@ class TMainForm : public QMainWindow {
  private:
   void BuildMenus();
   void Run(TCmd cmd);
+  // Commands of an active schematic window; false when they are not its.
+  bool RunSchematic(TCmd cmd);
   TMDIChildText* FindText(const QString& fileName) const;
   bool AskSave(TMDIChildText& window);
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/main/main_form.h"
+#include "app/schematic/schematic_scripts.h"
 
 namespace nodra::app {
 
@@ -27,6 +28,7 @@ constexpr TNamedCommand kCommands[] = {
     {"colors", TCmd::OptionsColors},      {"about", TCmd::HelpAbout},
     {"graphic-mode", TCmd::EditGraphicMode}, {"text-mode", TCmd::EditTextMode},
     {"tile", TCmd::WindowTile},           {"cascade", TCmd::WindowCascade},
+    {"schematic-setup", TCmd::OptionsSchematic},
 };
 
 constexpr int kTitleHeight = 22;
@@ -75,11 +77,13 @@ TScreenshotRequest TakeScreenshotArgs(std::vector<std::string>& args) {
       request.File = QString::fromLocal8Bit(value.c_str());
     } else if (const auto cmd = ScreenshotCommand(value)) {
       request.Commands.push_back(*cmd);
+    } else if (IsSchematicScript(value)) {
+      request.Scripts.emplace_back(request.Commands.size(), value);
     } else {
       request.Error = "unknown command: " + value;
     }
   }
-  if (request.File.isEmpty() && request.Error.empty() && !request.Commands.empty())
+  if (request.File.isEmpty() && request.Error.empty() && (!request.Commands.empty() || !request.Scripts.empty()))
     request.Error = "--screenshot-command needs --screenshot";
   args = std::move(rest);
   return request;
@@ -143,6 +147,13 @@ void ScheduleScreenshot(TMainForm& form, const QWidget& startupWindow, const TSc
         QCoreApplication::exit(saved ? 0 : 1);
       });
     });
+    // A script runs between the commands before and after it.
+    for (const auto& [after, name] : request.Scripts) {
+      const int when = after == 0 ? 0 : static_cast<int>(after) * kCommandGapMs - kCommandGapMs / 2;
+      QTimer::singleShot(when, &form, [&form, script = name] {
+        if (!RunSchematicScript(form, script)) std::fprintf(stderr, "No schematic window to edit\n");
+      });
+    }
     for (size_t i = 0; i < request.Commands.size(); ++i) {
       const TCmd cmd = request.Commands[i];
       QTimer::singleShot(static_cast<int>(i) * kCommandGapMs, &form, [&form, cmd] {

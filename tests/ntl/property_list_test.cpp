@@ -230,9 +230,8 @@ struct TRecord {
 
 class TFakeUndo : public IUndoSink {
  public:
-  void Record(int type, TPropertyList* list, const std::string& newValue, const std::string& oldValue,
-              const std::string& name) override {
-    records.push_back({type, list, newValue, oldValue, name});
+  void Record(const TUndoRecord& r) override {
+    records.push_back({static_cast<int>(r.Kind), r.List, r.NewValue, r.OldValue, r.Name});
   }
   std::vector<TRecord> records;
 };
