@@ -156,5 +156,34 @@ TEST(CloseAll, UnchangedDrawnProjectIsNotWritten) {
   }
 }
 
+// Save in a schematic window saves the drawing; the hand-written file it
+// replaces is kept beside it.
+TEST(CloseAll, SaveInASchematicWindowSavesTheDrawing) {
+  App();
+  SetLanguage(TLanguage::Polish);
+  TTempDir dir("drawn_save");
+  for (const char* name : {"rc_lowpass_drawn.ntl", "rc_lowpass_drawn.ini"})
+    std::filesystem::copy_file(std::string(NODRA_SOURCE_DIR "/examples/") + name, dir.File(name));
+  const std::string project = dir.File("rc_lowpass_drawn.ntl");
+  const std::string before = ReadFile(project);
+  TScriptedUi ui;
+  auto form = std::make_unique<TMainForm>(&ui, NODRA_BIN_DIR);
+  QMdiSubWindow* w = form->OpenProject(QString::fromStdString(project));
+  ASSERT_TRUE(w);
+  project::TDesktop* desktop = form->ActiveDesktop();
+  ASSERT_TRUE(desktop && desktop->EditMode == project::kModeGraphics);
+  desktop->Modified = true;
+  form->UpdateMenuItems();
+  EXPECT_EQ(test::ShownTitle(*w), "rc_lowpass_drawn.ntl (1)*");
+  form->Action(TCmd::FileSave)->trigger();
+  EXPECT_FALSE(desktop->Modified);
+  EXPECT_EQ(test::ShownTitle(*w), "rc_lowpass_drawn.ntl (1)");
+  EXPECT_NE(ReadFile(project), before);
+  EXPECT_EQ(ReadFile(project + "~"), before);
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(ui.Questions.empty());
+  form.reset();
+}
+
 }  // namespace
 }  // namespace nodra::app
