@@ -617,13 +617,20 @@ bool TMainForm::CloseAllProjects() {
 }
 
 void TMainForm::SwitchMode(bool graphics) {
-  TOpenProject* p = ProjectOf(mdi_->activeSubWindow());
+  QMdiSubWindow* active = mdi_->activeSubWindow();
+  TOpenProject* p = ProjectOf(active);
   if (!p) return;
+  // The project's windows change; a maximised one hands its state on.
+  const bool maximised = active->isMaximized();
   if (graphics)
     p->Desktop->SwitchToGraphics();
   else
     p->Desktop->SwitchToText();
   p->Desktop->UpdateCaptions();
+  if (QMdiSubWindow* first = p->Windows->FirstWindow(); first && maximised) {
+    first->showMaximized();
+    mdi_->setActiveSubWindow(first);
+  }
 }
 
 void TMainForm::SchematicSettingsChanged() {

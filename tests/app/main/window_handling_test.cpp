@@ -113,6 +113,19 @@ TEST_F(WindowHandlingTest, MaximisedWindowStaysMaximisedThroughTheCheck) {
   EXPECT_TRUE(bad->isMaximized()) << "after an error was selected";
   EXPECT_EQ(form->ActiveText(), bad);
 
+  // A mode switch hands the maximised state to the project's new window.
+  for (const char* name : {"rc_lowpass_drawn.ntl", "rc_lowpass_drawn.ini"})
+    std::filesystem::copy_file(std::string(NODRA_SOURCE_DIR "/examples/") + name, dir.File(name));
+  QMdiSubWindow* drawn = form->OpenProject(QString::fromStdString(dir.File("rc_lowpass_drawn.ntl")));
+  ASSERT_TRUE(drawn);
+  drawn->showMaximized();
+  form->Action(TCmd::EditTextMode)->trigger();
+  ASSERT_TRUE(form->ActiveText());
+  EXPECT_TRUE(form->ActiveText()->isMaximized());
+  form->Action(TCmd::EditGraphicMode)->trigger();
+  ASSERT_TRUE(form->MdiArea().activeSubWindow());
+  EXPECT_TRUE(form->MdiArea().activeSubWindow()->isMaximized());
+
   // Closing stores the normal place, and the window was never taken out of its state for it.
   form->MdiArea().setActiveSubWindow(good);
   ASSERT_TRUE(good->isMaximized());
