@@ -382,7 +382,15 @@ TMDIChildText* TMainForm::NewProject(const QString& fileName) {
 
 bool TMainForm::SaveActive() {
   TMDIChildText* text = ActiveText();
-  if (!text) return false;
+  if (!text) {
+    // A schematic window: its project, settings and drawing.
+    project::TDesktop* desktop = ActiveDesktop();
+    if (!desktop) return false;
+    if (auto error = desktop->SaveSettings()) ui_->ShowMessage(*error, TMsgKind::Error);
+    const bool saved = desktop->SaveProject();
+    UpdateMenuItems();
+    return saved;
+  }
   // A project's own text is saved by its desktop, which then knows it unchanged.
   TOpenProject* p = ProjectOf(text);
   if (p && SameFile(text->FileName(), Q(p->Desktop->ProjectFile))) {
@@ -609,13 +617,20 @@ bool TMainForm::CloseAllProjects() {
 }
 
 void TMainForm::SwitchMode(bool graphics) {
-  TOpenProject* p = ProjectOf(mdi_->activeSubWindow());
+  QMdiSubWindow* active = mdi_->activeSubWindow();
+  TOpenProject* p = ProjectOf(active);
   if (!p) return;
+  // The project's windows change; a maximised one hands its state on.
+  const bool maximised = active->isMaximized();
   if (graphics)
     p->Desktop->SwitchToGraphics();
   else
     p->Desktop->SwitchToText();
   p->Desktop->UpdateCaptions();
+  if (QMdiSubWindow* first = p->Windows->FirstWindow(); first && maximised) {
+    first->showMaximized();
+    mdi_->setActiveSubWindow(first);
+  }
 }
 
 void TMainForm::SchematicSettingsChanged() {
@@ -723,9 +738,11 @@ void TMainForm::FillWindowMenu() {
 
 void TMainForm::FileSaveAsItemClick() {
   TMDIChildText* text = ActiveText();
-  if (!text) return;
+  project::TDesktop* desktop = ActiveDesktop();
+  if (!text && !desktop) return;
+  const QString current = text ? text->FileName() : Q(desktop->ProjectFile);
   const QString name =
-      QFileDialog::getSaveFileName(this, M(kMsgSaveAsTitle), text->FileName(), DialogFilter(kMsgSaveFilter));
+      QFileDialog::getSaveFileName(this, M(kMsgSaveAsTitle), current, DialogFilter(kMsgSaveFilter));
   if (!name.isEmpty()) SaveActiveAs(name);
 }
 

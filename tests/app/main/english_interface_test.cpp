@@ -44,6 +44,7 @@
 #include "app/settings/graph_setup.h"
 #include "app/settings/libraries_dialog.h"
 #include "app/settings/paths_setup.h"
+#include "app/settings/schematic_setup.h"
 #include "app/settings/text_editor_setup.h"
 #include "app/startup/startup_form.h"
 #include "app/text/find_dialog.h"
@@ -206,6 +207,7 @@ TEST_F(EnglishInterfaceTest, EveryWindowAndDialogShowsEnglish) {
   form.Settings().AlgorithmDialog();
   form.Settings().GraphDialog();
   form.Settings().PathsDialog();
+  form.Settings().SchematicDialog();
   form.LibraryCommands().LibrariesDialog();
   form.LibraryCommands().ColorsDialog();
   form.AboutBox();
