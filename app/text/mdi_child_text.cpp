@@ -46,6 +46,9 @@ TMDIChildText::TMDIChildText(QWidget* parent)
   editor_->setSelectionBackgroundColor(QColor(0x00, 0x00, 0x80));
   editor_->setSelectionForegroundColor(Qt::white);
   editor_->SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 1L);
+  // The horizontal scroll bar follows the longest line shown, from nothing:
+  // a text that fits shows none.
+  editor_->SendScintilla(QsciScintilla::SCI_SETSCROLLWIDTH, 1L);
   editor_->SendScintilla(QsciScintilla::SCI_SETSCROLLWIDTHTRACKING, 1L);
   editor_->setText(QString::fromUtf8(kCircuitTemplate));
   setWidget(editor_);

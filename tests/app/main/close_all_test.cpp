@@ -7,11 +7,13 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "app/main/action_registry.h"
 #include "app/main/main_form.h"
 #include "app/text/mdi_child_text.h"
 #include "ntl/messages.h"
@@ -116,6 +118,71 @@ TEST(CloseAll, EveryQuestionComesBeforeAnyWindowCloses) {
     EXPECT_EQ(ReadFile(dir.File("quiet.ntl")), kProject);
     form.reset();
   }
+}
+
+// A drawn project the user only looked at is left as it was: neither the
+// switch to text mode nor leaving the program writes it.
+TEST(CloseAll, UnchangedDrawnProjectIsNotWritten) {
+  App();
+  SetLanguage(TLanguage::Polish);
+  for (bool switchToText : {false, true}) {
+    SCOPED_TRACE(switchToText ? "shown as text, then closed" : "closed");
+    TTempDir dir("drawn");
+    for (const char* name : {"rc_lowpass_drawn.ntl", "rc_lowpass_drawn.ini"})
+      std::filesystem::copy_file(std::string(NODRA_SOURCE_DIR "/examples/") + name, dir.File(name));
+    const std::string project = dir.File("rc_lowpass_drawn.ntl");
+    const std::string before = ReadFile(project);
+    const auto stamp = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    std::filesystem::last_write_time(project, stamp);
+    TScriptedUi ui;
+    auto form = std::make_unique<TMainForm>(&ui, NODRA_BIN_DIR);
+    form->resize(900, 600);
+    form->show();
+    ASSERT_TRUE(form->OpenProject(QString::fromStdString(project)));
+    ASSERT_TRUE(form->ActiveDesktop());
+    ASSERT_EQ(form->ActiveDesktop()->EditMode, project::kModeGraphics);
+    if (switchToText) {
+      form->Action(TCmd::EditTextMode)->trigger();
+      TMDIChildText* text = form->ActiveText();
+      ASSERT_TRUE(text);
+      EXPECT_EQ(text->Text().toStdString(), before) << "the file as it was written, comments and all";
+    }
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(ui.Questions.empty());
+    EXPECT_EQ(ReadFile(project), before);
+    EXPECT_EQ(std::filesystem::last_write_time(project), stamp);
+    EXPECT_FALSE(std::filesystem::exists(project + "~"));
+    form.reset();
+  }
+}
+
+// Save in a schematic window saves the drawing; the hand-written file it
+// replaces is kept beside it.
+TEST(CloseAll, SaveInASchematicWindowSavesTheDrawing) {
+  App();
+  SetLanguage(TLanguage::Polish);
+  TTempDir dir("drawn_save");
+  for (const char* name : {"rc_lowpass_drawn.ntl", "rc_lowpass_drawn.ini"})
+    std::filesystem::copy_file(std::string(NODRA_SOURCE_DIR "/examples/") + name, dir.File(name));
+  const std::string project = dir.File("rc_lowpass_drawn.ntl");
+  const std::string before = ReadFile(project);
+  TScriptedUi ui;
+  auto form = std::make_unique<TMainForm>(&ui, NODRA_BIN_DIR);
+  QMdiSubWindow* w = form->OpenProject(QString::fromStdString(project));
+  ASSERT_TRUE(w);
+  project::TDesktop* desktop = form->ActiveDesktop();
+  ASSERT_TRUE(desktop && desktop->EditMode == project::kModeGraphics);
+  desktop->Modified = true;
+  form->UpdateMenuItems();
+  EXPECT_EQ(test::ShownTitle(*w), "rc_lowpass_drawn.ntl (1)*");
+  form->Action(TCmd::FileSave)->trigger();
+  EXPECT_FALSE(desktop->Modified);
+  EXPECT_EQ(test::ShownTitle(*w), "rc_lowpass_drawn.ntl (1)");
+  EXPECT_NE(ReadFile(project), before);
+  EXPECT_EQ(ReadFile(project + "~"), before);
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(ui.Questions.empty());
+  form.reset();
 }
 
 }  // namespace

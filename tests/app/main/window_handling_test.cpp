@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QScrollBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -112,6 +113,19 @@ TEST_F(WindowHandlingTest, MaximisedWindowStaysMaximisedThroughTheCheck) {
   EXPECT_TRUE(bad->isMaximized()) << "after an error was selected";
   EXPECT_EQ(form->ActiveText(), bad);
 
+  // A mode switch hands the maximised state to the project's new window.
+  for (const char* name : {"rc_lowpass_drawn.ntl", "rc_lowpass_drawn.ini"})
+    std::filesystem::copy_file(std::string(NODRA_SOURCE_DIR "/examples/") + name, dir.File(name));
+  QMdiSubWindow* drawn = form->OpenProject(QString::fromStdString(dir.File("rc_lowpass_drawn.ntl")));
+  ASSERT_TRUE(drawn);
+  drawn->showMaximized();
+  form->Action(TCmd::EditTextMode)->trigger();
+  ASSERT_TRUE(form->ActiveText());
+  EXPECT_TRUE(form->ActiveText()->isMaximized());
+  form->Action(TCmd::EditGraphicMode)->trigger();
+  ASSERT_TRUE(form->MdiArea().activeSubWindow());
+  EXPECT_TRUE(form->MdiArea().activeSubWindow()->isMaximized());
+
   // Closing stores the normal place, and the window was never taken out of its state for it.
   form->MdiArea().setActiveSubWindow(good);
   ASSERT_TRUE(good->isMaximized());
@@ -159,6 +173,28 @@ TEST_F(WindowHandlingTest, TitlesAndTheWindowMenu) {
   int entries = 0;
   for (QAction* item : menu->actions()) entries += item->isCheckable() && item->text().startsWith('&');
   EXPECT_EQ(entries, 2);
+}
+
+TEST_F(WindowHandlingTest, HorizontalScrollBarOnlyForLongLines) {
+  struct TCase {
+    const char* name;
+    std::string text;
+    bool bar;
+  };
+  const TCase cases[] = {
+      {"a text that fits", kDivider, false},
+      {"a line longer than the window", std::string(kDivider) + "// " + std::string(400, 'x') + "\r\n", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir.File("scroll.ntl"), std::ios::binary) << c.text;
+    auto* w = qobject_cast<TMDIChildText*>(form->OpenTextFile(QString::fromStdString(dir.File("scroll.ntl"))));
+    ASSERT_TRUE(w);
+    w->showMaximized();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(w->Editor()->horizontalScrollBar()->isVisible(), c.bar);
+    w->close();
+  }
 }
 
 }  // namespace
