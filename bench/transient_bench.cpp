@@ -2,7 +2,8 @@
 // ngspice in the same run: RC ladders of 50 and 1,000 sections (100 ohm,
 // 10 nF, a 1 kHz square wave, 0..5 ms, 2,500 samples), a diode bridge
 // rectifier with a 100 uF reservoir (0..100 ms) and a 9-stage CMOS ring
-// oscillator ("MOSn"/"MOSp", 100 fF loads, 0..200 ns, from rest).
+// oscillator ("MOSn"/"MOSp", 100 fF loads, 0..200 ns, from rest with the
+// first load at 5 V: started exactly at rest the ring stays balanced).
 //
 // Per circuit: the transient inside this process (stored points, Newton
 // iterations, rejected steps by cause, time per point and per iteration),
@@ -109,9 +110,10 @@ TDeck Ring(int stages) {
     const std::string in = "n" + std::to_string((i + stages - 1) % stages), out = "n" + std::to_string(i);
     ntl << "  MN" << i << " = MOSn { #G = " << in << ", #D = " << out << ", #S = Gnd, #B = Gnd, Vt0 = 1, Lambda = 0.01 }\n"
         << "  MP" << i << " = MOSp { #G = " << in << ", #D = " << out << ", #S = vdd, #B = vdd, Vt0 = 1, Lambda = 0.01 }\n"
-        << "  CL" << i << " = C { #1 = " << out << ", #2 = Gnd, C = 100f }\n";
+        << "  CL" << i << " = C { #1 = " << out << ", #2 = Gnd, C = 100f" << (i == 0 ? ", V0 = 5" : "") << " }\n";
     spice << "MN" << i << " " << out << " " << in << " 0 0 nm W=100u L=100u\n"
-          << "MP" << i << " " << out << " " << in << " vdd vdd pm W=100u L=100u\nCL" << i << " " << out << " 0 100f\n";
+          << "MP" << i << " " << out << " " << in << " vdd vdd pm W=100u L=100u\nCL" << i << " " << out << " 0 100f"
+          << (i == 0 ? " IC=5" : "") << "\n";
   }
   ntl << "}\n";
   spice << ".model nm NMOS(LEVEL=1 VTO=1 KP=20u LAMBDA=0.01)\n.model pm PMOS(LEVEL=1 VTO=-1 KP=20u LAMBDA=0.01)\n";
