@@ -101,7 +101,8 @@ ntl::TErrorInfo TDesktop::Open(const std::string& projectFile, const std::string
   SettingsFile = settingsFile;
   Run.ProjectFile = projectFile;
   LastError.Clear();
-  std::optional<TProjectSettings> loaded = LoadProjectSettings(settingsFile);
+  // A desktop that only derives the netlist opens no windows: nothing to tell.
+  std::optional<TProjectSettings> loaded = LoadProjectSettings(settingsFile, Discarding ? nullptr : context_.Ui);
   settings_ = loaded.value_or(TProjectSettings{});
   // A project without settings has never been drawn: it is text.
   if (!loaded) settings_.EditMode = TEditMode::Text;
@@ -129,15 +130,15 @@ ntl::TErrorInfo TDesktop::Open(const std::string& projectFile, const std::string
     Run.LoadResults(&ui);
   }
   ui.SetStatus(Msg(kMsgLoadingWindows));
-  // Windows over results exist only when results do.
-  if (Run.Circuit) {
-    if (settings_.DCWatchVisible) {
-      WatchWindow = settings_.DCWatchWnd;
-      if (context_.Views) context_.Views->OpenWatchWindow(*this);
-    }
-    Run.OpenWindows(settings_.ResultWindows);
-    if (context_.Views && !Run.PlotWindows.empty()) context_.Views->OpenGraphWindows(*this);
+  // The DC value window shows results only. Graph windows open without them
+  // too: the next run computes their tasks again, and their formulas and
+  // views are not lost when the results file is missing.
+  if (Run.Circuit && settings_.DCWatchVisible) {
+    WatchWindow = settings_.DCWatchWnd;
+    if (context_.Views) context_.Views->OpenWatchWindow(*this);
   }
+  Run.OpenWindows(settings_.ResultWindows);
+  if (context_.Views && !Run.PlotWindows.empty()) context_.Views->OpenGraphWindows(*this);
   UpdateCaptions();
   if (context_.Views) {
     if (EditMode == kModeGraphics) context_.Views->Redraw(*this);
@@ -161,11 +162,9 @@ std::optional<std::string> TDesktop::SaveSettings() {
   settings_.DefNameStr = DefNameStr;
   settings_.Defaults = Run.Defaults;
   settings_.ClassDefCompressed = ClassDefCompressed;
-  if (Run.Circuit) {
-    Run.Circuit->SaveResults();
-    settings_.ResultWindows.clear();
-    for (const auto& w : Run.PlotWindows) settings_.ResultWindows.push_back(w->ToSettings());
-  }
+  if (Run.Circuit) Run.Circuit->SaveResults();
+  settings_.ResultWindows.clear();
+  for (const auto& w : Run.PlotWindows) settings_.ResultWindows.push_back(w->ToSettings());
   if (TextWindow) settings_.TextWnd = *TextWindow;
   if (EditMode == kModeGraphics) settings_.GraphEditWindows = SchematicWindows;
   settings_.EditMode = EditMode == kModeText ? TEditMode::Text : TEditMode::Graphics;
@@ -193,6 +192,7 @@ ntl::ICompileHooks* TDesktop::Hooks() { return context_.Hooks ? context_.Hooks :
 
 void TDesktop::EnterTextMode() {
   EditMode = kModeText;
+  TextWindowPlaced = settings_.TextWnd.has_value();
   TextWindow = settings_.TextWnd.value_or(TRect{0, 0, 350, 480});
   Text = ReadWholeFile(ProjectFile);
   savedText_ = Text;
@@ -274,17 +274,26 @@ void TDesktop::UpdateCaptions() {
   if (context_.Views) context_.Views->SetCaptions(Captions());
 }
 
-bool TDesktop::AskSave() {
+bool TDesktop::HasUnsavedChanges() {
   if (context_.Views) context_.Views->StoreStates(*this);
-  bool changed = Modified || (TextWindow && Text != savedText_);
-  if (!changed) return true;
-  switch (context_.Ui->Ask(WithFileName(kMsgAskSave, ProjectFile), TButtons::YesNoCancel)) {
+  return Modified || (TextWindow && Text != savedText_);
+}
+
+TAnswer TDesktop::AskSaveQuestion() {
+  if (!HasUnsavedChanges()) return TAnswer::Yes;
+  return context_.Ui->Ask(WithFileName(kMsgAskSave, ProjectFile), TButtons::YesNoCancel);
+}
+
+bool TDesktop::ApplySaveAnswer(TAnswer answer) {
+  switch (answer) {
     case TAnswer::Cancel: return false;
     case TAnswer::No:
       Discarding = true;
       Modified = ConnectionsChanged = NetlistStale = false;
       return true;
-    default: return true;
+    default:
+      // Saved while the windows still exist: a file that cannot be written keeps the project open.
+      return !HasUnsavedChanges() || SaveProject();
   }
 }
 

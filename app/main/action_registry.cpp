@@ -26,19 +26,19 @@ const TActionDef kActions[] = {
 
     {TCmd::EditGraphicMode, M::Edit, 70030, "", R::Project, false, true},
     {TCmd::EditTextMode, M::Edit, 70031, "", R::Project, false, true},
-    {TCmd::EditUndo, M::Edit, 70032, "Ctrl+Z", R::TextUndo, true},
-    {TCmd::EditRedo, M::Edit, 70033, "Ctrl+Shift+Z", R::TextRedo},
+    {TCmd::EditUndo, M::Edit, 70032, "Ctrl+Z", R::Undo, true},
+    {TCmd::EditRedo, M::Edit, 70033, "Ctrl+Shift+Z", R::Redo},
     {TCmd::EditCut, M::Edit, 70034, "Ctrl+X", R::TextSelection, true},
-    {TCmd::EditCopy, M::Edit, 70035, "Ctrl+C", R::TextSelection},
-    {TCmd::EditPaste, M::Edit, 70036, "Ctrl+V", R::TextPaste},
-    {TCmd::EditRotate, M::Edit, 70037, "Ctrl+R", R::NotYet, true},
-    {TCmd::EditFlip, M::Edit, 70038, "Ctrl+F", R::NotYet},
+    {TCmd::EditCopy, M::Edit, 70035, "Ctrl+C", R::Copy},
+    {TCmd::EditPaste, M::Edit, 70036, "Ctrl+V", R::Paste},
+    {TCmd::EditRotate, M::Edit, 70037, "Ctrl+R", R::Transform, true},
+    {TCmd::EditFlip, M::Edit, 70038, "Ctrl+F", R::Transform},
     {TCmd::EditFind, M::Edit, 70039, "", R::TextWindow, true},
     {TCmd::EditFindNext, M::Edit, 70040, "F3", R::TextFindNext},
     {TCmd::EditReplace, M::Edit, 70041, "", R::TextWindow},
 
     {TCmd::InsertText, M::Insert, 70050, "Ctrl+D", R::NotYet},
-    {TCmd::InsertLine, M::Insert, 70051, "Ctrl+L", R::NotYet},
+    {TCmd::InsertLine, M::Insert, 70051, "Ctrl+L", R::Schematic},
     {TCmd::InsertArc, M::Insert, 70052, "", R::NotYet},
     {TCmd::InsertElementName, M::Insert, 70053, "", R::NotYet},
     {TCmd::InsertModelName, M::Insert, 70054, "", R::NotYet},
@@ -58,22 +58,22 @@ const TActionDef kActions[] = {
     {TCmd::ViewVoltages, M::View, 70071, "", R::Graphics, false, true},
     {TCmd::ViewCurrents, M::View, 70072, "", R::Graphics, false, true},
 
-    {TCmd::AnalysisRun, M::Analysis, 70080, "F9", R::NotYet},
+    {TCmd::AnalysisRun, M::Analysis, 70080, "F9", R::Project},
     {TCmd::AnalysisCheck, M::Analysis, 70081, "Alt+F9", R::Desktop},
-    {TCmd::AnalysisRepeat, M::Analysis, 70082, "Ctrl+F9", R::NotYet, true},
-    {TCmd::AnalysisExtend, M::Analysis, 70083, "", R::NotYet},
+    {TCmd::AnalysisRepeat, M::Analysis, 70082, "Ctrl+F9", R::GraphWindow, true},
+    {TCmd::AnalysisExtend, M::Analysis, 70083, "", R::GraphWindow},
     {TCmd::AnalysisInfo, M::Analysis, 70084, "", R::Results},
     {TCmd::AnalysisExport, M::Analysis, 70085, "", R::NotYet},
-    {TCmd::AnalysisDc, M::Analysis, 70086, "Ctrl+D", R::NotYet, true},
-    {TCmd::AnalysisDcParam, M::Analysis, 70087, "", R::NotYet},
-    {TCmd::AnalysisTransient, M::Analysis, 70088, "Ctrl+T", R::NotYet},
-    {TCmd::AnalysisFrequency, M::Analysis, 70089, "Ctrl+F", R::NotYet},
-    {TCmd::AnalysisAcParam, M::Analysis, 70090, "", R::NotYet},
-    {TCmd::AnalysisFourier, M::Analysis, 70091, "", R::NotYet},
+    {TCmd::AnalysisDc, M::Analysis, 70086, "Ctrl+D", R::Project, true},
+    {TCmd::AnalysisDcParam, M::Analysis, 70087, "", R::Project},
+    {TCmd::AnalysisTransient, M::Analysis, 70088, "Ctrl+T", R::Project},
+    {TCmd::AnalysisFrequency, M::Analysis, 70089, "Ctrl+F", R::Project},
+    {TCmd::AnalysisAcParam, M::Analysis, 70090, "", R::Project},
+    {TCmd::AnalysisFourier, M::Analysis, 70091, "", R::FourierSource},
 
     {TCmd::OptionsLibraries, M::Options, 70100, "", R::Always},
     {TCmd::OptionsDirectories, M::Options, 70101, "", R::Always},
-    {TCmd::OptionsSchematic, M::Options, 70102, "", R::NotYet},
+    {TCmd::OptionsSchematic, M::Options, 70102, "", R::Always},
     {TCmd::OptionsTextEditor, M::Options, 70103, "", R::Always},
     {TCmd::OptionsGraphs, M::Options, 70104, "", R::Always},
     {TCmd::OptionsColors, M::Options, 70105, "", R::Always},
@@ -100,13 +100,18 @@ bool IsEnabled(TEnableRule rule, const TWindowState& s) {
     case R::Desktop: return s.Desktop;
     case R::TextWindow: return s.Text;
     case R::TextSelection: return s.Text && s.Selection;
-    case R::TextUndo: return s.Text && s.CanUndo;
-    case R::TextRedo: return s.Text && s.CanRedo;
-    case R::TextPaste: return s.Text && s.CanPaste;
     case R::TextFindNext: return s.Text && s.SearchText;
     case R::Project: return s.Project;
     case R::Graphics: return s.Graphics;
     case R::Results: return s.Results;
+    case R::GraphWindow: return s.Graph;
+    case R::FourierSource: return s.Graph && (s.GraphKind == 2 || s.GraphKind == 6);
+    case R::Undo: return (s.Text && s.CanUndo) || (s.Schematic && s.SchematicCanUndo);
+    case R::Redo: return (s.Text && s.CanRedo) || (s.Schematic && s.SchematicCanRedo);
+    case R::Copy: return (s.Text && s.Selection) || s.Schematic;
+    case R::Paste: return (s.Text && s.CanPaste) || (s.Schematic && s.DrawingClipboard);
+    case R::Transform: return s.Schematic && s.SchematicSelection;
+    case R::Schematic: return s.Schematic;
     case R::NotYet: return false;
   }
   return false;

@@ -36,13 +36,18 @@ enum class TEnableRule {
   Desktop,       // an active project
   TextWindow,    // an active text window
   TextSelection, // an active text window with a selection
-  TextUndo,      // the text editor can undo
-  TextRedo,      // the text editor can redo
-  TextPaste,     // the text editor can paste
   TextFindNext,  // a text window with a remembered search text
   Project,       // a window of a project opened through its desktop
   Graphics,      // a window of a project in graphics mode
   Results,       // a project with a compiled circuit that has a result buffer
+  GraphWindow,   // an active graph window
+  FourierSource, // an active graph window of a transient or a Fourier transform
+  Undo,          // the active text or schematic window can undo
+  Redo,          // the active text or schematic window can redo
+  Copy,          // a text window with a selection, or a schematic window
+  Paste,         // the text editor can paste, or a schematic window with the drawing clipboard filled
+  Transform,     // a schematic window with a selection (rotate, flip)
+  Schematic,     // an active schematic window
   NotYet,        // the command is not built yet: always disabled
 };
 
@@ -72,6 +77,13 @@ struct TWindowState {
   bool Project = false;
   bool Graphics = false;
   bool Results = false;
+  bool Graph = false;
+  int GraphKind = 0;
+  bool Schematic = false;         // an active schematic window
+  bool SchematicCanUndo = false;  // its project's undo buffer
+  bool SchematicCanRedo = false;
+  bool SchematicSelection = false;
+  bool DrawingClipboard = false;  // the drawing clipboard holds elements
 };
 
 bool IsEnabled(TEnableRule rule, const TWindowState& state);

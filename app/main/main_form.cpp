@@ -10,8 +10,16 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <algorithm>
 
+#include "app/graph/graph_messages.h"
+#include "app/graph/graph_windows.h"
+#include "app/graph/mdi_child_graphic.h"
+#include "app/graph/watch_dialogs.h"
 #include "app/main/about_box.h"
 #include "app/main/analysis_info_dialog.h"
 #include "app/main/app_messages.h"
@@ -22,6 +30,9 @@
 #include "app/main/desktop_windows.h"
 #include "app/schematic/mdi_child_schematic.h"
 #include "app/main/main_settings.h"
+#include "app/main/main_toolbars.h"
+#include "app/main/normal_geometry.h"
+#include "app/main/window_places.h"
 #include "app/text/mdi_child_text.h"
 #include "app/main/nodra_application.h"
 #include "app/main/qt_user_interface.h"
@@ -111,7 +122,34 @@ TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* par
   BuildMenus();
   libraryCommands_ = std::make_unique<TLibraryCommands>(*this, *ui_, programFolder_);
   settings_ = std::make_unique<TMainSettings>(*this, *ui_, programFolder_);
-  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
+  formulaEditor_ = std::make_unique<TAddWatchDialog>(this);
+  analysis_ = std::make_unique<TAnalysisCommands>(this, *ui_);
+  // "Zatrzymaj obliczenia": the simulation thread stays parked while it is down.
+  pauseAction_ = new QAction(GMsg(kMsgStopComputation), this);
+  pauseAction_->setCheckable(true);
+  pauseAction_->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
+  connect(pauseAction_, &QAction::triggered, this, [this](bool on) {
+    if (on)
+      simThread_->Pause();
+    else
+      simThread_->Run();
+  });
+  if (QToolBar* bar = settings_->Toolbars().Bar(TToolbar::Main)) bar->addAction(pauseAction_);
+  display_->RefreshPlots = [this](const engine::TSimProgress& progress, bool longTick) {
+    // A run started by any command unpauses the thread: the button follows.
+    if (pauseAction_->isChecked() != simThread_->IsPaused()) pauseAction_->setChecked(simThread_->IsPaused());
+    for (const auto& p : projects_)
+      if (p->Windows->Graphs) p->Windows->Graphs->RefreshFromProgress(progress, longTick);
+  };
+  connect(settings_.get(), &TMainSettings::GraphSettingsChanged, this, [this] {
+    for (const auto& p : projects_)
+      if (p->Windows->Graphs)
+        p->Windows->Graphs->SetDivisionWidths(settings_->Settings().XDivWidth, settings_->Settings().YDivWidth);
+  });
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+    WindowActivated(w);
+    UpdateMenuItems();
+  });
   UpdateMenuItems();
 }
 
@@ -129,7 +167,13 @@ void TMainForm::BuildMenus() {
   QMenu* toolbars = nullptr;
   for (const TActionDef& def : MainActions()) {
     QMenu*& menu = menus[def.Menu];
-    if (!menu) menu = menuBar()->addMenu(M(MenuCaption(def.Menu)));
+    if (!menu) {
+      menu = menuBar()->addMenu(M(MenuCaption(def.Menu)));
+      if (def.Menu == TMenu::Window) {
+        windowMenu_ = menu;
+        connect(menu, &QMenu::aboutToShow, this, &TMainForm::FillWindowMenu);
+      }
+    }
     QMenu* target = menu;
     if (def.InToolbarsSubmenu) {
       if (!toolbars) toolbars = menu->addMenu(M(kMsgMenuToolbars));
@@ -187,15 +231,27 @@ void TMainForm::UpdateMenuItems() {
     state.CanPaste = ed->SendScintilla(QsciScintilla::SCI_CANPASTE) != 0;
     state.SearchText = !text->Search.Text.isEmpty();
   }
+  if (TMDIChildGraphic* graph = ActiveGraph()) {
+    state.Graph = true;
+    state.GraphKind = graph->PlotWindow().Kind;
+  }
   if (TOpenProject* p = ProjectOf(mdi_->activeSubWindow())) {
     state.Desktop = state.Project = true;
+    if (qobject_cast<TMDIChildSchematic*>(mdi_->activeSubWindow())) {
+      project::TDesktop& d = *p->Desktop;
+      state.Schematic = true;
+      state.SchematicCanUndo = d.UndoBuffer.CanUndo() && !d.EditSession.IsBusy();
+      state.SchematicCanRedo = d.UndoBuffer.CanRedo() && !d.EditSession.IsBusy();
+      state.SchematicSelection = d.EditSession.CanTransform();
+      state.DrawingClipboard = !schematic::GrClipboard().Objects.empty();
+    }
     state.Graphics = p->Desktop->EditMode == project::kModeGraphics;
     state.Results = CanShowAnalysisInfo(p->Desktop.get());
-    if (state.Graphics) {
-      setWindowTitle(QStringLiteral("Nodra - [") + Q(p->Desktop->ProjectFile) + QStringLiteral("]"));
-      status_->SetHelp(M(kMsgSchematicWindowHint));
-    }
+    if (state.Graphics) status_->SetHelp(M(kMsgSchematicWindowHint));
+    // Every window of a project shows whether the project has unsaved changes.
+    p->Windows->ShowModified(p->Desktop->Modified);
   }
+  UpdateTitle();
   // Check marks mirror the mode and the display switches.
   const schematic::TViewSwitches& sw = schematicSettings_->Switches;
   const std::pair<TCmd, bool> marks[] = {
@@ -215,10 +271,12 @@ void TMainForm::UpdateMenuItems() {
     action->setShortcut(QKeySequence(Q(keys[i]), QKeySequence::PortableText));
   }
   if (!state.Child) {
-    setWindowTitle(QStringLiteral("Nodra"));
     status_->SetHelp(M(kMsgNoWindowHint));
+  } else if (state.Graph) {
+    status_->SetHelp(GMsg(kMsgGraphStatusHint));
+  } else if (qobject_cast<TWatchDialog*>(mdi_->activeSubWindow())) {
+    status_->SetHelp(GMsg(kMsgWatchStatusHint));
   } else if (text) {
-    setWindowTitle(QStringLiteral("Nodra - ") + QFileInfo(text->FileName()).fileName());
     status_->SetHelp(M(kMsgTextWindowHint));
     // Relative names in include resolve in the project's folder.
     if (!text->FileName().isEmpty()) QDir::setCurrent(QFileInfo(text->FileName()).absolutePath());
@@ -231,6 +289,10 @@ void TMainForm::Run(TCmd cmd) {
     return;
   }
   if (libraryCommands_->Run(cmd)) {
+    UpdateMenuItems();
+    return;
+  }
+  if (RunSchematic(cmd)) {
     UpdateMenuItems();
     return;
   }
@@ -267,14 +329,40 @@ void TMainForm::Run(TCmd cmd) {
     case TCmd::HelpAbout: about_->exec(); break;
     case TCmd::AnalysisCheck: CheckProject(); break;
     case TCmd::AnalysisInfo: ShowAnalysisInfo(ActiveDesktop(), this); break;
-    case TCmd::WindowCascade: mdi_->cascadeSubWindows(); break;
-    case TCmd::WindowTile: mdi_->tileSubWindows(); break;
+    case TCmd::AnalysisRun:
+    case TCmd::AnalysisRepeat:
+    case TCmd::AnalysisExtend:
+    case TCmd::AnalysisDc:
+    case TCmd::AnalysisDcParam:
+    case TCmd::AnalysisTransient:
+    case TCmd::AnalysisFrequency:
+    case TCmd::AnalysisAcParam:
+    case TCmd::AnalysisFourier: RunAnalysisCommand(cmd); break;
+    case TCmd::WindowCascade: ArrangeWindows(false); break;
+    case TCmd::WindowTile: ArrangeWindows(true); break;
     case TCmd::WindowMinimizeAll:
       for (QMdiSubWindow* w : mdi_->subWindowList()) w->showMinimized();
       break;
     default: break;  // commands still to come are disabled
   }
   UpdateMenuItems();
+}
+
+bool TMainForm::RunSchematic(TCmd cmd) {
+  if (!qobject_cast<TMDIChildSchematic*>(mdi_->activeSubWindow())) return false;
+  project::TDesktop* d = ActiveDesktop();
+  if (!d) return false;
+  schematic::TEditSession& s = d->EditSession;
+  switch (cmd) {
+    case TCmd::EditUndo: s.Undo(); return true;
+    case TCmd::EditRedo: s.Redo(); return true;
+    case TCmd::EditRotate: s.Rotate(); return true;
+    case TCmd::EditFlip: s.Flip(); return true;
+    case TCmd::InsertLine: s.StartLineMode(); return true;
+    case TCmd::EditCopy: d->CopySelection(); return true;
+    case TCmd::EditPaste: d->Paste(); return true;
+    default: return false;
+  }
 }
 
 THelpWindow& TMainForm::Help() {
@@ -311,7 +399,9 @@ TMDIChildText* TMainForm::OpenTextFile(const QString& fileName) {
   window->CloseQuery = [this](TMDIChildText& w) { return AskSave(w); };
   connect(window, &TMDIChildText::StateChanged, this, &TMainForm::UpdateMenuItems);
   mdi_->addSubWindow(window);
-  window->showMaximized();
+  PlaceNewWindow(*window);
+  TrackNormalGeometry(*window);
+  window->show();
   mdi_->setActiveSubWindow(window);
   status_->Clear();
   UpdateMenuItems();
@@ -320,10 +410,10 @@ TMDIChildText* TMainForm::OpenTextFile(const QString& fileName) {
 
 QString TMainForm::ProposedNewName(const QString& folder) {
   for (int n = 1; n <= 1000; ++n) {
-    QString name = QStringLiteral("Projekt%1.ntl").arg(n);
+    QString name = M(kMsgNewProjectStem) + QStringLiteral("%1.ntl").arg(n);
     if (!QFileInfo::exists(QDir(folder).filePath(name))) return name;
   }
-  return QStringLiteral("Projekt1000.ntl");
+  return M(kMsgNewProjectStem) + QStringLiteral("1000.ntl");
 }
 
 TMDIChildText* TMainForm::NewProject(const QString& fileName) {
@@ -343,7 +433,15 @@ TMDIChildText* TMainForm::NewProject(const QString& fileName) {
 
 bool TMainForm::SaveActive() {
   TMDIChildText* text = ActiveText();
-  if (!text) return false;
+  if (!text) {
+    // A schematic window: its project, settings and drawing.
+    project::TDesktop* desktop = ActiveDesktop();
+    if (!desktop) return false;
+    if (auto error = desktop->SaveSettings()) ui_->ShowMessage(*error, TMsgKind::Error);
+    const bool saved = desktop->SaveProject();
+    UpdateMenuItems();
+    return saved;
+  }
   // A project's own text is saved by its desktop, which then knows it unchanged.
   TOpenProject* p = ProjectOf(text);
   if (p && SameFile(text->FileName(), Q(p->Desktop->ProjectFile))) {
@@ -428,7 +526,8 @@ void TMainForm::SelectError(const ntl::TErrorInfo& error) {
     if (!window) window = OpenTextFile(file);
   }
   if (window) {
-    window->showNormal();
+    // To the front; a maximised window stays so.
+    if (window->isMinimized()) window->showNormal();
     mdi_->setActiveSubWindow(window);
     window->raise();
     window->SelectRange(error.Start, error.End);
@@ -479,14 +578,41 @@ QMdiSubWindow* TMainForm::OpenProject(const QString& fileName) {
   };
   p->Windows->MenusChanged = [this] { UpdateMenuItems(); };
   p->Windows->ErrorDisplay = [this](const ntl::TErrorInfo& error) { SelectError(error); };
+  p->Windows->Graphs = std::make_unique<TGraphWindows>(*mdi_, *formulaEditor_);
+  p->Windows->Graphs->XDivWidth = settings_->Settings().XDivWidth;
+  p->Windows->Graphs->YDivWidth = settings_->Settings().YDivWidth;
+  p->Windows->Graphs->StatusText = [this](const QString& t) { status_->SetActivity(t); };
+  p->Windows->Graphs->MenusChanged = [this] { UpdateMenuItems(); };
+  p->Windows->Graphs->GraphOpened = [this](TMDIChildGraphic& w) {
+    w.RepeatRequested = [this] { RunAnalysisCommand(TCmd::AnalysisRepeat); };
+    w.ExtendRequested = [this] { RunAnalysisCommand(TCmd::AnalysisExtend); };
+  };
+  p->Windows->PlaceNew = [this](QMdiSubWindow& w) { PlaceNewWindow(w); };
   p->Desktop = std::make_unique<project::TDesktop>(
       project::TDesktopContext{ui_, nullptr, desktops_.get(), p->Windows.get()});
+  p->Windows->Graphs->Attach(*p->Desktop);
+  // The editing state drives the menus and the hint panel.
+  p->Desktop->EditSession.StateChanged = [this] { UpdateMenuItems(); };
+  p->Desktop->EditSession.ShowHint = [this](schematic::THint hint) {
+    const int id = hint == schematic::THint::LineStart ? kMsgLineStartHint
+                   : hint == schematic::THint::LineEnd ? kMsgLineEndHint
+                                                       : kMsgSchematicWindowHint;
+    status_->SetHelp(M(id));
+  };
   p->Desktop->Run.Manager = circuits_.get();
   p->Desktop->Run.Thread = simThread_.get();
   p->Desktop->Run.LoadModelLibraries(*ui_, programFolder_, QFileInfo(absolute).absolutePath().toStdString());
   schematic::InstallGraphicHooks(*p->Desktop->Run.Hooks);
   projects_.push_back(std::move(opened));
   p->Desktop->Open(file, settingsFile);
+  // Stored results belong to the circuit the project compiles to now: a
+  // quiet compilation keeps them and recomputes only the operating point.
+  if (p->Desktop->Run.Circuit) {
+    p->Desktop->Run.Config = settings_->Settings().Simulation;
+    if (p->Desktop->Recompile(project::TRecompileSender::None, false)) p->Desktop->Run.Run();
+    p->Windows->Graphs->RefreshGraphWindows(true);
+    p->Windows->Graphs->RefreshWatchWindow();
+  }
   status_->Clear();
   UpdateMenuItems();
   return p->Windows->FirstWindow();
@@ -527,23 +653,61 @@ void TMainForm::DropProject(TOpenProject& project) {
 }
 
 bool TMainForm::CloseAllProjects() {
-  while (!projects_.empty()) {
-    TOpenProject& p = *projects_.back();
-    if (!p.Desktop->AskSave()) return false;
-    p.Desktop->Close();
-    DropProject(p);
+  // Every question first: a Cancel anywhere leaves every window as it was.
+  std::vector<std::pair<TOpenProject*, TAnswer>> projectAnswers;
+  for (const auto& p : projects_) {
+    const TAnswer answer = p->Desktop->AskSaveQuestion();
+    if (answer == TAnswer::Cancel) return false;
+    projectAnswers.emplace_back(p.get(), answer);
+  }
+  std::vector<std::pair<TMDIChildText*, TAnswer>> fileAnswers;
+  for (QMdiSubWindow* w : mdi_->subWindowList()) {
+    auto* text = qobject_cast<TMDIChildText*>(w);
+    if (!text || ProjectOf(w) || !text->Modified()) continue;
+    const TAnswer answer = ui_->Ask(WithToken(kMsgAskSave, text->FileName()).toStdString(), TButtons::YesNoCancel);
+    if (answer == TAnswer::Cancel) return false;
+    fileAnswers.emplace_back(text, answer);
+  }
+  // Then the answers: what cannot be saved stays open with its changes.
+  for (auto& [text, answer] : fileAnswers) {
+    if (answer == TAnswer::No) {
+      text->SetModified(false);
+    } else if (!text->SaveAs(text->FileName()).isEmpty()) {
+      ui_->ShowMessage(WithToken(kMsgCannotWriteFile, text->FileName()).toStdString(), TMsgKind::Error);
+      return false;
+    }
+  }
+  for (auto& [p, answer] : projectAnswers) {
+    if (!p->Desktop->ApplySaveAnswer(answer)) return false;
+    p->Desktop->Close();
+    DropProject(*p);
   }
   return true;
 }
 
 void TMainForm::SwitchMode(bool graphics) {
-  TOpenProject* p = ProjectOf(mdi_->activeSubWindow());
+  QMdiSubWindow* active = mdi_->activeSubWindow();
+  TOpenProject* p = ProjectOf(active);
   if (!p) return;
+  // The project's windows change; a maximised one hands its state on.
+  const bool maximised = active->isMaximized();
   if (graphics)
     p->Desktop->SwitchToGraphics();
   else
     p->Desktop->SwitchToText();
   p->Desktop->UpdateCaptions();
+  if (QMdiSubWindow* first = p->Windows->FirstWindow(); first && maximised) {
+    first->showMaximized();
+    mdi_->setActiveSubWindow(first);
+  }
+}
+
+void TMainForm::SchematicSettingsChanged() {
+  for (const auto& p : projects_) {
+    p->Desktop->Drawing.Switches = schematicSettings_->Switches;
+    p->Desktop->Drawing.GridDiv = schematicSettings_->GridDiv;
+    for (TMDIChildSchematic* w : p->Windows->SchematicWindows()) w->View().ClearAndRedraw();
+  }
 }
 
 void TMainForm::ToggleDisplaySwitch(TCmd cmd) {
@@ -564,11 +728,157 @@ void TMainForm::ToggleDisplaySwitch(TCmd cmd) {
   }
 }
 
+bool TMainForm::SimulationDone() {
+  for (const auto& p : projects_) {
+    project::TProjectRun& run = p->Desktop->Run;
+    if (!run.Circuit) continue;
+    if (!run.Hold()) {
+      run.Wake();
+      return false;
+    }
+    const bool done = run.Circuit->Elements.empty() || run.Circuit->AllTasksDone();
+    run.Wake();
+    if (!done) return false;
+  }
+  return true;
+}
+
+void TMainForm::RefreshGraphWindows() {
+  for (const auto& p : projects_)
+    if (p->Windows->Graphs) {
+      p->Windows->Graphs->RefreshGraphWindows(true);
+      p->Windows->Graphs->RefreshWatchWindow();
+    }
+}
+
+TMDIChildGraphic* TMainForm::ActiveGraph() const { return qobject_cast<TMDIChildGraphic*>(mdi_->activeSubWindow()); }
+
+void TMainForm::RunAnalysisCommand(TCmd cmd) {
+  TOpenProject* p = ProjectOf(mdi_->activeSubWindow());
+  if (!p || !p->Windows->Graphs) return;
+  project::TDesktop& d = *p->Desktop;
+  TGraphWindows& views = *p->Windows->Graphs;
+  QDir::setCurrent(QFileInfo(Q(d.ProjectFile)).absolutePath());
+  d.Run.Config = settings_->Settings().Simulation;
+  TMDIChildGraphic* graph = ActiveGraph();
+  using C = project::TAnalysisCommand;
+  switch (cmd) {
+    case TCmd::AnalysisRun: analysis_->RunProject(d, views); break;
+    case TCmd::AnalysisRepeat: if (graph) analysis_->Repeat(d, views, *graph); break;
+    case TCmd::AnalysisExtend: if (graph) analysis_->Extend(d, views, *graph); break;
+    case TCmd::AnalysisDc: analysis_->Analysis(d, views, graph, C::OperatingPoint); break;
+    case TCmd::AnalysisDcParam: analysis_->Analysis(d, views, graph, C::DCSweep); break;
+    case TCmd::AnalysisTransient: analysis_->Analysis(d, views, graph, C::Transient); break;
+    case TCmd::AnalysisFrequency: analysis_->Analysis(d, views, graph, C::Frequency); break;
+    case TCmd::AnalysisAcParam: analysis_->Analysis(d, views, graph, C::ACParametric); break;
+    case TCmd::AnalysisFourier: analysis_->Analysis(d, views, graph, C::Fourier); break;
+    default: break;
+  }
+  pauseAction_->setChecked(simThread_->IsPaused());
+  UpdateMenuItems();
+}
+
+void TMainForm::WindowActivated(QMdiSubWindow* window) {
+  auto* graph = qobject_cast<TMDIChildGraphic*>(window);
+  TOpenProject* p = ProjectOf(window);
+  if (!p) return;
+  project::TProjectRun& run = p->Desktop->Run;
+  run.ActiveWindow = graph ? &graph->PlotWindow() : nullptr;
+  if (!graph || !run.Circuit) return;
+  // The window's task goes first, its circuit becomes the one the thread works on.
+  if (run.Hold()) {
+    run.Circuit->PreferredTask = graph->PlotWindow().TaskId;
+    if (run.Manager && run.Manager->Contains(run.Circuit.get())) run.Manager->SetCurrent(run.Circuit.get());
+  }
+  run.Wake();
+}
+
+void TMainForm::UpdateTitle() {
+  // "Nodra - [full name]" for every kind of window, with the modified marker.
+  QMdiSubWindow* active = mdi_->activeSubWindow();
+  QString file;
+  if (project::TDesktop* desktop = ActiveDesktop())
+    file = Q(desktop->ProjectFile);
+  else if (TMDIChildText* text = ActiveText())
+    file = QFileInfo(text->FileName()).absoluteFilePath();
+  if (!active || file.isEmpty()) {
+    setWindowTitle(QStringLiteral("Nodra"));
+    setWindowModified(false);
+    return;
+  }
+  setWindowTitle(QStringLiteral("Nodra - [") + file + QStringLiteral("][*]"));
+  setWindowModified(active->isWindowModified());
+}
+
+QMdiSubWindow* TMainForm::PlaceNewWindow(QMdiSubWindow& window) {
+  std::vector<TPlace> open;
+  for (QMdiSubWindow* w : mdi_->subWindowList()) {
+    if (w == &window || w->isMinimized() || !w->isVisible()) continue;
+    const QRect g = NormalGeometry(*w);
+    open.push_back({g.x(), g.y(), g.width(), g.height()});
+  }
+  QSize area = mdi_->viewport()->size();
+  // Before the frame is laid out the area is a few pixels: plan for a usual one.
+  if (area.width() < 320 || area.height() < 240) area = area.expandedTo(QSize(800, 600));
+  const TPlace p = NewWindowPlace(area.width(), area.height(), open);
+  window.setGeometry(p.Left, p.Top, p.Width, p.Height);
+  return &window;
+}
+
+void TMainForm::ArrangeWindows(bool tile) {
+  std::vector<QMdiSubWindow*> windows;
+  // The active window ends on top: the cascade's last place, the tiling's first.
+  for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::StackingOrder))
+    if (!w->isMinimized() && w->isVisible()) windows.push_back(w);
+  if (windows.empty()) return;
+  if (tile) std::reverse(windows.begin(), windows.end());
+  const QSize area = mdi_->viewport()->size();
+  const int n = static_cast<int>(windows.size());
+  const std::vector<TPlace> places =
+      tile ? TilePlaces(area.width(), area.height(), n) : CascadePlaces(area.width(), area.height(), n);
+  QMdiSubWindow* active = mdi_->activeSubWindow();
+  for (int i = 0; i < n; ++i) {
+    if (windows[i]->isMaximized()) windows[i]->showNormal();
+    windows[i]->setGeometry(places[i].Left, places[i].Top, places[i].Width, places[i].Height);
+    if (!tile) windows[i]->raise();
+  }
+  if (active) mdi_->setActiveSubWindow(active);
+}
+
+void TMainForm::FillWindowMenu() {
+  // Qt's convention: the open windows, numbered, the active one checked.
+  for (QAction* a : windowList_) {
+    windowMenu_->removeAction(a);
+    a->deleteLater();
+  }
+  windowList_.clear();
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+  if (windows.isEmpty()) return;
+  windowList_.push_back(windowMenu_->addSeparator());
+  for (int i = 0; i < windows.size(); ++i) {
+    QMdiSubWindow* w = windows[i];
+    QString title = w->windowTitle();
+    title.replace(QStringLiteral("[*]"), w->isWindowModified() ? QStringLiteral("*") : QString());
+    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction* a = windowMenu_->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title) : title);
+    a->setCheckable(true);
+    a->setChecked(w == mdi_->activeSubWindow());
+    connect(a, &QAction::triggered, this, [this, w = QPointer<QMdiSubWindow>(w)] {
+      if (!w) return;
+      if (w->isMinimized()) w->showNormal();
+      mdi_->setActiveSubWindow(w);
+    });
+    windowList_.push_back(a);
+  }
+}
+
 void TMainForm::FileSaveAsItemClick() {
   TMDIChildText* text = ActiveText();
-  if (!text) return;
+  project::TDesktop* desktop = ActiveDesktop();
+  if (!text && !desktop) return;
+  const QString current = text ? text->FileName() : Q(desktop->ProjectFile);
   const QString name =
-      QFileDialog::getSaveFileName(this, M(kMsgSaveAsTitle), text->FileName(), DialogFilter(kMsgSaveFilter));
+      QFileDialog::getSaveFileName(this, M(kMsgSaveAsTitle), current, DialogFilter(kMsgSaveFilter));
   if (!name.isEmpty()) SaveActiveAs(name);
 }
 

@@ -14,6 +14,7 @@
 #include "ntl/error_info.h"
 
 class QAction;
+class QMenu;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -32,6 +33,9 @@ class TDesktopList;
 namespace nodra::app {
 
 class TMDIChildText;
+class TMDIChildGraphic;
+class TAddWatchDialog;
+class TAnalysisCommands;
 class TTextCommands;
 class THelpWindow;
 class TAboutBox;
@@ -93,11 +97,26 @@ class TMainForm : public QMainWindow {
   QMdiSubWindow* OpenProject(const QString& fileName);
   // The desktop of the active window, or null.
   project::TDesktop* ActiveDesktop() const;
+  // True when no open project has a task left to compute.
+  bool SimulationDone();
+  // Every graph window of every project reads its buffers again.
+  void RefreshGraphWindows();
+  // The active graph window, or null.
+  TMDIChildGraphic* ActiveGraph() const;
+  // The formula editor every window shares, and the analysis commands with their dialogs.
+  TAddWatchDialog& FormulaEditor() { return *formulaEditor_; }
+  TAnalysisCommands& AnalysisCommands() { return *analysis_; }
+  // "Zatrzymaj obliczenia" (a toggle of the main tool bar).
+  QAction* PauseAction() const { return pauseAction_; }
   // Schematic settings the schematic windows draw with.
   TSchematicSettings& SchematicSettings() { return *schematicSettings_; }
+  // The schematic settings changed: every drawing takes them and its windows repaint.
+  void SchematicSettingsChanged();
 
   // The name "Projekt<n>.ntl" proposed for a new project in folder.
   static QString ProposedNewName(const QString& folder);
+  // Gives a new window its place: cascaded after the open ones, a share of the area.
+  QMdiSubWindow* PlaceNewWindow(QMdiSubWindow& window);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -105,6 +124,8 @@ class TMainForm : public QMainWindow {
  private:
   void BuildMenus();
   void Run(TCmd cmd);
+  // Commands of an active schematic window; false when they are not its.
+  bool RunSchematic(TCmd cmd);
   TMDIChildText* FindText(const QString& fileName) const;
   bool AskSave(TMDIChildText& window);
 
@@ -119,7 +140,14 @@ class TMainForm : public QMainWindow {
   bool CloseAllProjects();
   void DropProject(TOpenProject& project);
   void SwitchMode(bool graphics);
+  void UpdateTitle();
+  // Cascades (or tiles) the windows that are not minimised over the area.
+  void ArrangeWindows(bool tile);
+  // The open windows at the end of the Window menu.
+  void FillWindowMenu();
   void ToggleDisplaySwitch(TCmd cmd);
+  void RunAnalysisCommand(TCmd cmd);
+  void WindowActivated(QMdiSubWindow* window);
 
   QMdiArea* mdi_;
   std::unique_ptr<TStatusLine> status_;
@@ -128,6 +156,8 @@ class TMainForm : public QMainWindow {
   IUserInterface* ui_;
   std::string programFolder_;
   std::map<TCmd, QAction*> actions_;
+  QMenu* windowMenu_ = nullptr;
+  std::vector<QAction*> windowList_;  // the Window menu's entries of open windows
   // The program's one simulation thread and the circuits it runs, from start
   // to close; declared before the projects, which leave it first.
   std::unique_ptr<engine::TCircuitMgr> circuits_;
@@ -141,6 +171,9 @@ class TMainForm : public QMainWindow {
   std::vector<std::unique_ptr<TOpenProject>> projects_;
   std::unique_ptr<TMainSettings> settings_;
   std::unique_ptr<TLibraryCommands> libraryCommands_;
+  std::unique_ptr<TAddWatchDialog> formulaEditor_;
+  std::unique_ptr<TAnalysisCommands> analysis_;
+  QAction* pauseAction_ = nullptr;
 };
 
 }  // namespace nodra::app

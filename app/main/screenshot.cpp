@@ -5,13 +5,18 @@
 #include <QDialog>
 #include <QPainter>
 #include <QSaveFile>
+#include <QElapsedTimer>
+#include "engine/sim_thread.h"
 #include <QTimer>
+#include <algorithm>
+#include <memory>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "app/main/main_form.h"
+#include "app/schematic/schematic_scripts.h"
 
 namespace nodra::app {
 
@@ -27,6 +32,9 @@ constexpr TNamedCommand kCommands[] = {
     {"colors", TCmd::OptionsColors},      {"about", TCmd::HelpAbout},
     {"graphic-mode", TCmd::EditGraphicMode}, {"text-mode", TCmd::EditTextMode},
     {"tile", TCmd::WindowTile},           {"cascade", TCmd::WindowCascade},
+    {"run", TCmd::AnalysisRun},           {"transient", TCmd::AnalysisTransient},
+    {"dc", TCmd::AnalysisDc},
+    {"schematic-setup", TCmd::OptionsSchematic},
 };
 
 constexpr int kTitleHeight = 22;
@@ -41,7 +49,9 @@ void DrawWindow(QPainter& painter, QWidget& window, QPoint at) {
   QFont font = painter.font();
   font.setBold(true);
   painter.setFont(font);
-  painter.drawText(title.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, window.windowTitle());
+  QString caption = window.windowTitle();
+  caption.replace(QStringLiteral("[*]"), window.isWindowModified() ? QStringLiteral("*") : QString());
+  painter.drawText(title.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, caption);
   painter.drawPixmap(at, contents);
   painter.setPen(QColor(64, 64, 64));
   painter.drawRect(QRect(title.topLeft(), QSize(contents.width(), contents.height() + kTitleHeight)).adjusted(0, 0, -1, -1));
@@ -73,11 +83,13 @@ TScreenshotRequest TakeScreenshotArgs(std::vector<std::string>& args) {
       request.File = QString::fromLocal8Bit(value.c_str());
     } else if (const auto cmd = ScreenshotCommand(value)) {
       request.Commands.push_back(*cmd);
+    } else if (IsSchematicScript(value)) {
+      request.Scripts.emplace_back(request.Commands.size(), value);
     } else {
       request.Error = "unknown command: " + value;
     }
   }
-  if (request.File.isEmpty() && request.Error.empty() && !request.Commands.empty())
+  if (request.File.isEmpty() && request.Error.empty() && (!request.Commands.empty() || !request.Scripts.empty()))
     request.Error = "--screenshot-command needs --screenshot";
   args = std::move(rest);
   return request;
@@ -122,7 +134,9 @@ void ScheduleScreenshot(TMainForm& form, const QWidget& startupWindow, const TSc
     // The picture is due before the commands run: a command may open a modal
     // dialog whose own event loop then takes the picture.
     const int last = static_cast<int>(request.Commands.size()) * kCommandGapMs;
-    QTimer::singleShot(last + request.DelayMs, &form, [&form, file = request.File] {
+    const bool waitForResults =
+        std::find(request.Commands.begin(), request.Commands.end(), TCmd::AnalysisRun) != request.Commands.end();
+    auto take = [&form, file = request.File] {
       const bool saved = SaveScreenshot(ComposeWindows(form), file);
       if (!saved) std::fprintf(stderr, "Cannot write %s\n", file.toLocal8Bit().constData());
       // The open dialogs go first and their event loops end before the
@@ -140,7 +154,34 @@ void ScheduleScreenshot(TMainForm& form, const QWidget& startupWindow, const TSc
         form.close();
         QCoreApplication::exit(saved ? 0 : 1);
       });
-    });
+    };
+    if (!waitForResults) {
+      QTimer::singleShot(last + request.DelayMs, &form, take);
+    } else {
+      // After a run the picture waits until the simulation thread has finished
+      // every task, then shows the complete plots.
+      auto* wait = new QTimer(&form);
+      wait->setInterval(100);
+      auto started = std::make_shared<QElapsedTimer>();
+      started->start();
+      QObject::connect(wait, &QTimer::timeout, &form, [&form, wait, started, last, take] {
+        if (started->elapsed() < last + kCommandGapMs) return;
+        const bool busy = !form.SimulationDone();
+        if (busy && started->elapsed() < 300'000) return;
+        wait->stop();
+        wait->deleteLater();
+        form.RefreshGraphWindows();
+        QTimer::singleShot(200, &form, take);
+      });
+      wait->start();
+    }
+    // A script runs between the commands before and after it.
+    for (const auto& [after, name] : request.Scripts) {
+      const int when = after == 0 ? 0 : static_cast<int>(after) * kCommandGapMs - kCommandGapMs / 2;
+      QTimer::singleShot(when, &form, [&form, script = name] {
+        if (!RunSchematicScript(form, script)) std::fprintf(stderr, "No schematic window to edit\n");
+      });
+    }
     for (size_t i = 0; i < request.Commands.size(); ++i) {
       const TCmd cmd = request.Commands[i];
       QTimer::singleShot(static_cast<int>(i) * kCommandGapMs, &form, [&form, cmd] {

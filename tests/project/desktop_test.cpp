@@ -230,10 +230,14 @@ TEST(Desktop, GraphicsProjectOpensAsSchematicOrFallsBackToText) {
     const char* name;
     const char* text;
     int mode;
+    int error;
   };
   const TCase cases[] = {
-      {"settings say graphics", kSchematic, kModeGraphics},
-      {"a project that cannot be drawn opens as text", kCircuitSyntax, kModeText},
+      {"settings say graphics", kSchematic, kModeGraphics, 0},
+      {"a project that cannot be drawn opens as text", kCircuitSyntax, kModeText, 25},
+      // The library model the header named must not outlive the failed load.
+      {"model Main with a bad header", "include StdLibrary;\r\nmodel Main = R;\r\ngraphic Main = { };\r\n", kModeText,
+       36},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,7 +253,7 @@ TEST(Desktop, GraphicsProjectOpensAsSchematicOrFallsBackToText) {
       EXPECT_EQ(program.views.Calls.front(), "schematic x1");
     } else {
       EXPECT_EQ(d->Text, c.text);
-      EXPECT_EQ(d->LastError.Code, 25);
+      EXPECT_EQ(d->LastError.Code, c.error);
     }
   }
 }
@@ -269,6 +273,27 @@ TEST(Desktop, WatchWindowNeedsResults) {
   for (const auto& e : program.ui.entries)
     if (e.type == TRecordingUserInterface::Entry::Status) statuses.push_back(e.text);
   EXPECT_EQ(statuses, std::vector<std::string>{Msg(kMsgLoadingWindows)}) << "no results to load";
+}
+
+TEST(Desktop, GraphWindowsOpenWithoutResultsAndAreKept) {
+  TScratch dir;
+  std::string project = dir.Write("p.ntl", kCircuitSyntax);
+  TProjectSettings settings;
+  settings.EditMode = TEditMode::Text;
+  settings.ResultWindows.emplace_back().AnType = 3;
+  settings.ResultWindows.back().VarNames = {"out:Vabs"};
+  ASSERT_FALSE(SaveProjectSettings(SettingsFileOf(project), settings));
+  TProgram program;
+  {
+    auto d = program.Open(project);
+    EXPECT_FALSE(d->Run.Circuit);
+    ASSERT_EQ(d->Run.PlotWindows.size(), 1u) << "a missing results file loses no window";
+    EXPECT_EQ(program.views.Calls, (std::vector<std::string>{"text", "graphs"}));
+  }
+  auto saved = LoadProjectSettings(SettingsFileOf(project));
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->ResultWindows.size(), 1u);
+  EXPECT_EQ(saved->ResultWindows[0].VarNames, std::vector<std::string>{"out:Vabs"});
 }
 
 TEST(Desktop, ResultsReopenWithTheirWindows) {
