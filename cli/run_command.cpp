@@ -90,7 +90,7 @@ std::string WindowTable(TCircuit& circuit, int32_t taskId, const project::TGraph
   const TDataBuffer* task = nullptr;
   const TDataBuffer* newest = nullptr;
   for (const auto& b : *circuit.Buffers)
-    if (b->TaskId == taskId) {
+    if (b->TaskId == taskId && !engine::IsOperatingPoint(*b)) {
       if (!task) task = b.get();
       newest = b.get();
     }
@@ -222,7 +222,7 @@ int RunCommand(TCliContext& c) {
     const int32_t task = taskIds[i];
     bool any = false;
     for (const auto& b : *circuit.Buffers)
-      if (b->TaskId == task) {
+      if (b->TaskId == task && !engine::IsOperatingPoint(*b)) {
         any = true;
         if (b->Stopped) failed = true;
       }

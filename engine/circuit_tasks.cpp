@@ -16,7 +16,6 @@ namespace nodra::engine {
 
 namespace {
 
-bool IsOperatingPointBuffer(const TDataBuffer& b) { return b.Kind == kKindDC && b.StartX == b.StopX; }
 
 // The fields that make two task records the same task.
 bool SameTask(const TDataBuffer& b, uint8_t kind, Extended start, Extended stop, bool biasStart,
@@ -133,7 +132,7 @@ void TCircuit::RemoveBuffer(const TDataBuffer* buffer) {
 void TCircuit::DropOrphanBuffers(const std::set<int32_t>& shownTasks) {
   bool keptOperatingPoint = false;
   std::erase_if(*Buffers, [&](const std::unique_ptr<TDataBuffer>& b) {
-    if (!keptOperatingPoint && IsOperatingPointBuffer(*b)) {
+    if (!keptOperatingPoint && IsOperatingPoint(*b)) {
       keptOperatingPoint = true;
       return false;
     }
@@ -216,7 +215,7 @@ void TCircuit::RunSlice() {
         if (!b.Stopped && !b.IsComplete() && rule(b)) next = &b;
       }
     };
-    pick([](const TDataBuffer& b) { return IsOperatingPointBuffer(b); });
+    pick([](const TDataBuffer& b) { return IsOperatingPoint(b); });
     if (!next) pick([this](const TDataBuffer& b) { return b.TaskId == PreferredTask && b.Kind != kKindFourier; });
     if (!next) pick([](const TDataBuffer& b) { return b.Kind != kKindFourier; });
     if (!next) pick([](const TDataBuffer&) { return true; });
@@ -234,7 +233,7 @@ void TCircuit::RunSlice() {
   }
   TDataBuffer* b = CurrentBuffer;
   if (!b) return;
-  if (IsOperatingPointBuffer(*b)) {
+  if (IsOperatingPoint(*b)) {
     RunOperatingPointTask();
   } else if (b->Kind >= kKindDC && b->Kind <= kKindAcParametric) {
     if (b->Count() == 0 && b->Kind == kKindTransient) InitTransient();

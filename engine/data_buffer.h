@@ -113,4 +113,8 @@ class TDataBuffer {
 
 using TDataBufferList = std::vector<std::unique_ptr<TDataBuffer>>;
 
+// The operating point is a buffer of its own whose task number may equal a
+// window's, so a window's runs never include it.
+inline bool IsOperatingPoint(const TDataBuffer& b) { return b.Kind == kKindDC && b.StartX == b.StopX; }
+
 }  // namespace nodra::engine

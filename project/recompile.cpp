@@ -23,7 +23,6 @@ using engine::TCircuit;
 
 namespace {
 
-bool IsOperatingPoint(const engine::TDataBuffer& b) { return b.Kind == engine::kKindDC && b.StartX == b.StopX; }
 
 // The fingerprint entry of a previous circuit; nullopt when it is no number.
 std::optional<int64_t> StoredFingerprint(const std::string& text) {
@@ -213,7 +212,7 @@ bool RecompileCircuit(TProjectRun& run, const TRecompileRequest& request, IUserI
   }
   c.DropOrphanBuffers(shown);
   for (const auto& b : *c.Buffers)
-    if (IsOperatingPoint(*b)) {
+    if (engine::IsOperatingPoint(*b)) {
       c.RemoveBuffer(b.get());
       break;
     }

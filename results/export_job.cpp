@@ -79,7 +79,7 @@ std::vector<std::string> BuildWindowTable(const engine::TCircuit& circuit, const
   std::vector<const engine::TDataBuffer*> runs;
   if (circuit.Buffers)
     for (const auto& b : *circuit.Buffers)
-      if (b->TaskId == window.TaskId) runs.push_back(b.get());
+      if (b->TaskId == window.TaskId && !engine::IsOperatingPoint(*b)) runs.push_back(b.get());
   if (runs.empty()) return {};
   const engine::TDataBuffer& first = *runs.front();
   const engine::TWatchList& watches = IsComplexKind(first.Kind) ? circuit.ACWatches : circuit.DCWatches;

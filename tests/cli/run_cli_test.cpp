@@ -181,6 +181,23 @@ TEST_F(RunCliTest, StoredRunsSurviveOnlyAnUnchangedNetlist) {
   for (auto [t, v] : computed) EXPECT_NEAR(v, 1 - std::exp(-t / 2e-4), 3e-3) << t;
 }
 
+// Task number 1 is also the one the operating point gets in a fresh circuit;
+// the window's table must still be its own transient.
+TEST_F(RunCliTest, WindowKeyEqualToTheOperatingPointsStillGivesItsTable) {
+  project::TProjectSettings settings = TwoWindows();
+  settings.ResultWindows.pop_back();
+  settings.ResultWindows[0].TaskRelationKey = 1;
+  settings.ResultWindows[0].Task.BiasPtStart = true;
+  ASSERT_FALSE(project::SaveProjectSettings(project::SettingsFileOf(project_), settings));
+  TRun run = Run({project_});
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  // Started from the operating point, the capacitor sits at the source's 1 V.
+  auto points = Points(run.out);
+  ASSERT_GT(points.size(), 40u);
+  EXPECT_GE(points.back().first, 5e-4 * (1 - 1e-9));
+  for (auto [t, v] : points) EXPECT_NEAR(v, 1, 1e-9) << t;
+}
+
 // The worker must not start a window's task while the project compiles: held
 // afterwards and resumed from wherever it stood, the points came out
 // different from one run to the next.
