@@ -43,6 +43,8 @@ enum class TEnableRule {
   Project,       // a window of a project opened through its desktop
   Graphics,      // a window of a project in graphics mode
   Results,       // a project with a compiled circuit that has a result buffer
+  GraphWindow,   // an active graph window
+  FourierSource, // an active graph window of a transient or a Fourier transform
   NotYet,        // the command is not built yet: always disabled
 };
 
@@ -72,6 +74,8 @@ struct TWindowState {
   bool Project = false;
   bool Graphics = false;
   bool Results = false;
+  bool Graph = false;
+  int GraphKind = 0;
 };
 
 bool IsEnabled(TEnableRule rule, const TWindowState& state);

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QObject>
 
+#include "app/graph/graph_windows.h"
 #include "app/schematic/mdi_child_schematic.h"
 #include "app/text/mdi_child_text.h"
 #include "app/schematic/schematic_view.h"
@@ -23,6 +24,7 @@ TDesktopWindows::TDesktopWindows(QMdiArea& mdi, const TSchematicSettings& settin
     : mdi_(mdi), settings_(settings) {}
 
 TDesktopWindows::~TDesktopWindows() {
+  Graphs.reset();
   for (auto& w : schematics_) Discard(w);
   Discard(text_);
 }
@@ -62,6 +64,7 @@ QMdiSubWindow* TDesktopWindows::FirstWindow() const {
 bool TDesktopWindows::Owns(const QMdiSubWindow* window) const {
   if (!window) return false;
   if (window == text_) return true;
+  if (Graphs && Graphs->Owns(window)) return true;
   for (const auto& w : schematics_)
     if (w == window) return true;
   return false;
@@ -124,11 +127,13 @@ void TDesktopWindows::CloseSchematicWindows(project::TDesktop&) {
 }
 
 void TDesktopWindows::CloseAll(project::TDesktop& desktop) {
+  if (Graphs) Graphs->CloseAll();
   CloseSchematicWindows(desktop);
   CloseTextWindow(desktop);
 }
 
 void TDesktopWindows::StoreStates(project::TDesktop& desktop) {
+  if (Graphs) Graphs->StoreStates(desktop);
   if (text_) {
     const QByteArray bytes = text_->Text();
     desktop.Text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -155,6 +160,7 @@ void TDesktopWindows::StoreStates(project::TDesktop& desktop) {
 }
 
 void TDesktopWindows::SetCaptions(const project::TDesktopCaptions& captions) {
+  if (Graphs) Graphs->SetCaptions(captions);
   if (text_ && !captions.TextWindow.empty()) text_->setWindowTitle(Q(captions.TextWindow));
   for (size_t i = 0; i < schematics_.size() && i < captions.SchematicWindows.size(); ++i)
     if (schematics_[i]) schematics_[i]->setWindowTitle(Q(captions.SchematicWindows[i]));
@@ -174,6 +180,22 @@ void TDesktopWindows::ShowError(project::TDesktop&, const ntl::TErrorInfo& error
 
 void TDesktopWindows::UpdateMenus(project::TDesktop&) {
   if (MenusChanged) MenusChanged();
+}
+
+void TDesktopWindows::OpenGraphWindows(project::TDesktop& desktop) {
+  if (Graphs) Graphs->OpenGraphWindows(desktop);
+}
+
+void TDesktopWindows::OpenWatchWindow(project::TDesktop& desktop) {
+  if (Graphs) Graphs->OpenWatchWindow(desktop);
+}
+
+void TDesktopWindows::RefreshGraphWindows(project::TDesktop&) {
+  if (Graphs) Graphs->RefreshGraphWindows(true);
+}
+
+void TDesktopWindows::RefreshWatchWindow(project::TDesktop&) {
+  if (Graphs) Graphs->RefreshWatchWindow();
 }
 
 }  // namespace nodra::app

@@ -32,6 +32,9 @@ class TDesktopList;
 namespace nodra::app {
 
 class TMDIChildText;
+class TMDIChildGraphic;
+class TAddWatchDialog;
+class TAnalysisCommands;
 class TTextCommands;
 class THelpWindow;
 class TAboutBox;
@@ -93,6 +96,15 @@ class TMainForm : public QMainWindow {
   QMdiSubWindow* OpenProject(const QString& fileName);
   // The desktop of the active window, or null.
   project::TDesktop* ActiveDesktop() const;
+  // Every graph window of every project reads its buffers again.
+  void RefreshGraphWindows();
+  // The active graph window, or null.
+  TMDIChildGraphic* ActiveGraph() const;
+  // The formula editor every window shares, and the analysis commands with their dialogs.
+  TAddWatchDialog& FormulaEditor() { return *formulaEditor_; }
+  TAnalysisCommands& AnalysisCommands() { return *analysis_; }
+  // "Zatrzymaj obliczenia" (a toggle of the main tool bar).
+  QAction* PauseAction() const { return pauseAction_; }
   // Schematic settings the schematic windows draw with.
   TSchematicSettings& SchematicSettings() { return *schematicSettings_; }
 
@@ -120,6 +132,8 @@ class TMainForm : public QMainWindow {
   void DropProject(TOpenProject& project);
   void SwitchMode(bool graphics);
   void ToggleDisplaySwitch(TCmd cmd);
+  void RunAnalysisCommand(TCmd cmd);
+  void WindowActivated(QMdiSubWindow* window);
 
   QMdiArea* mdi_;
   std::unique_ptr<TStatusLine> status_;
@@ -141,6 +155,9 @@ class TMainForm : public QMainWindow {
   std::vector<std::unique_ptr<TOpenProject>> projects_;
   std::unique_ptr<TMainSettings> settings_;
   std::unique_ptr<TLibraryCommands> libraryCommands_;
+  std::unique_ptr<TAddWatchDialog> formulaEditor_;
+  std::unique_ptr<TAnalysisCommands> analysis_;
+  QAction* pauseAction_ = nullptr;
 };
 
 }  // namespace nodra::app

@@ -5,7 +5,11 @@
 #include <QDialog>
 #include <QPainter>
 #include <QSaveFile>
+#include <QElapsedTimer>
+#include "engine/sim_thread.h"
 #include <QTimer>
+#include <algorithm>
+#include <memory>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +31,8 @@ constexpr TNamedCommand kCommands[] = {
     {"colors", TCmd::OptionsColors},      {"about", TCmd::HelpAbout},
     {"graphic-mode", TCmd::EditGraphicMode}, {"text-mode", TCmd::EditTextMode},
     {"tile", TCmd::WindowTile},           {"cascade", TCmd::WindowCascade},
+    {"run", TCmd::AnalysisRun},           {"transient", TCmd::AnalysisTransient},
+    {"dc", TCmd::AnalysisDc},
 };
 
 constexpr int kTitleHeight = 22;
@@ -122,7 +128,9 @@ void ScheduleScreenshot(TMainForm& form, const QWidget& startupWindow, const TSc
     // The picture is due before the commands run: a command may open a modal
     // dialog whose own event loop then takes the picture.
     const int last = static_cast<int>(request.Commands.size()) * kCommandGapMs;
-    QTimer::singleShot(last + request.DelayMs, &form, [&form, file = request.File] {
+    const bool waitForResults =
+        std::find(request.Commands.begin(), request.Commands.end(), TCmd::AnalysisRun) != request.Commands.end();
+    auto take = [&form, file = request.File] {
       const bool saved = SaveScreenshot(ComposeWindows(form), file);
       if (!saved) std::fprintf(stderr, "Cannot write %s\n", file.toLocal8Bit().constData());
       // The open dialogs go first and their event loops end before the
@@ -140,7 +148,27 @@ void ScheduleScreenshot(TMainForm& form, const QWidget& startupWindow, const TSc
         form.close();
         QCoreApplication::exit(saved ? 0 : 1);
       });
-    });
+    };
+    if (!waitForResults) {
+      QTimer::singleShot(last + request.DelayMs, &form, take);
+    } else {
+      // After a run the picture waits until the simulation thread has finished
+      // every task, then shows the complete plots.
+      auto* wait = new QTimer(&form);
+      wait->setInterval(100);
+      auto started = std::make_shared<QElapsedTimer>();
+      started->start();
+      QObject::connect(wait, &QTimer::timeout, &form, [&form, wait, started, last, take] {
+        if (started->elapsed() < last + kCommandGapMs) return;
+        const bool busy = form.SimThread().Progress().Busy;
+        if (busy && started->elapsed() < 300'000) return;
+        wait->stop();
+        wait->deleteLater();
+        form.RefreshGraphWindows();
+        QTimer::singleShot(200, &form, take);
+      });
+      wait->start();
+    }
     for (size_t i = 0; i < request.Commands.size(); ++i) {
       const TCmd cmd = request.Commands[i];
       QTimer::singleShot(static_cast<int>(i) * kCommandGapMs, &form, [&form, cmd] {
