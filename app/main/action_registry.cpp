@@ -19,8 +19,8 @@ const TActionDef kActions[] = {
     {TCmd::FileSaveGraphic, M::File, 70015, "", R::NotYet, true},
     {TCmd::FileSaveModel, M::File, 70016, "", R::NotYet},
     {TCmd::FileCompression, M::File, 70017, "", R::NotYet, true, true},
-    {TCmd::FilePrinterSetup, M::File, 70018, "", R::NotYet, true},
-    {TCmd::FilePrintGraph, M::File, 70019, "", R::NotYet},
+    {TCmd::FilePrinterSetup, M::File, 70018, "", R::Always, true},
+    {TCmd::FilePrintGraph, M::File, 70019, "", R::GraphWindow},
     {TCmd::FilePrintNetlist, M::File, 70020, "", R::TextWindow},
     {TCmd::FileExit, M::File, 70021, "", R::Always, true},
 
@@ -29,7 +29,7 @@ const TActionDef kActions[] = {
     {TCmd::EditUndo, M::Edit, 70032, "Ctrl+Z", R::TextUndo, true},
     {TCmd::EditRedo, M::Edit, 70033, "Ctrl+Shift+Z", R::TextRedo},
     {TCmd::EditCut, M::Edit, 70034, "Ctrl+X", R::TextSelection, true},
-    {TCmd::EditCopy, M::Edit, 70035, "Ctrl+C", R::TextSelection},
+    {TCmd::EditCopy, M::Edit, 70035, "Ctrl+C", R::Copy},
     {TCmd::EditPaste, M::Edit, 70036, "Ctrl+V", R::TextPaste},
     {TCmd::EditRotate, M::Edit, 70037, "Ctrl+R", R::NotYet, true},
     {TCmd::EditFlip, M::Edit, 70038, "Ctrl+F", R::NotYet},
@@ -63,7 +63,7 @@ const TActionDef kActions[] = {
     {TCmd::AnalysisRepeat, M::Analysis, 70082, "Ctrl+F9", R::GraphWindow, true},
     {TCmd::AnalysisExtend, M::Analysis, 70083, "", R::GraphWindow},
     {TCmd::AnalysisInfo, M::Analysis, 70084, "", R::Results},
-    {TCmd::AnalysisExport, M::Analysis, 70085, "", R::NotYet},
+    {TCmd::AnalysisExport, M::Analysis, 70085, "", R::AnyGraphWindow},
     {TCmd::AnalysisDc, M::Analysis, 70086, "Ctrl+D", R::Project, true},
     {TCmd::AnalysisDcParam, M::Analysis, 70087, "", R::Project},
     {TCmd::AnalysisTransient, M::Analysis, 70088, "Ctrl+T", R::Project},
@@ -109,6 +109,8 @@ bool IsEnabled(TEnableRule rule, const TWindowState& s) {
     case R::Results: return s.Results;
     case R::GraphWindow: return s.Graph;
     case R::FourierSource: return s.Graph && (s.GraphKind == 2 || s.GraphKind == 6);
+    case R::AnyGraphWindow: return s.Graph || s.AnyGraph;
+    case R::Copy: return (s.Text && s.Selection) || s.Graph;
     case R::NotYet: return false;
   }
   return false;

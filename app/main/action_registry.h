@@ -45,6 +45,8 @@ enum class TEnableRule {
   Results,       // a project with a compiled circuit that has a result buffer
   GraphWindow,   // an active graph window
   FourierSource, // an active graph window of a transient or a Fourier transform
+  AnyGraphWindow,  // the active project has a graph window
+  Copy,            // selected text, or an active graph window
   NotYet,        // the command is not built yet: always disabled
 };
 
@@ -76,6 +78,7 @@ struct TWindowState {
   bool Results = false;
   bool Graph = false;
   int GraphKind = 0;
+  bool AnyGraph = false;
 };
 
 bool IsEnabled(TEnableRule rule, const TWindowState& state);

@@ -33,6 +33,7 @@ namespace nodra::app {
 
 class TMDIChildText;
 class TMDIChildGraphic;
+class TGraphMeasure;
 class TAddWatchDialog;
 class TAnalysisCommands;
 class TTextCommands;
@@ -105,6 +106,8 @@ class TMainForm : public QMainWindow {
   TAnalysisCommands& AnalysisCommands() { return *analysis_; }
   // "Zatrzymaj obliczenia" (a toggle of the main tool bar).
   QAction* PauseAction() const { return pauseAction_; }
+  // The coordinates bar, export, printing and copying of plots.
+  TGraphMeasure& Measure() { return *measure_; }
   // Schematic settings the schematic windows draw with.
   TSchematicSettings& SchematicSettings() { return *schematicSettings_; }
 
@@ -158,6 +161,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TAddWatchDialog> formulaEditor_;
   std::unique_ptr<TAnalysisCommands> analysis_;
   QAction* pauseAction_ = nullptr;
+  TGraphMeasure* measure_ = nullptr;  // a child of this window
 };
 
 }  // namespace nodra::app

@@ -24,6 +24,9 @@ class TMainForm;
 struct TScreenshotRequest {
   QString File;  // empty: no picture wanted, the program runs as usual
   std::vector<TCmd> Commands;
+  // Buttons clicked after the commands, by object name ("--screenshot-click
+  // MaximumButton"): tool buttons that are no menu command.
+  std::vector<std::string> Clicks;
   QSize Size{900, 600};  // of the main window and the picture
   int DelayMs = 700;     // from the last command to the picture
   std::string Error;     // a switch without its value or an unknown command
