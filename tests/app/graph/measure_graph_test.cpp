@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -32,6 +33,7 @@
 #include "ntl/user_interface.h"
 #include "project/desktop.h"
 #include "results/export_job.h"
+#include "results/graph_model.h"
 #include "tests/app/app_test_support.h"
 #include "tests/app/graph/pdf_content.h"
 
@@ -102,6 +104,9 @@ class MeasureGraphTest : public ::testing::Test {
 };
 
 TEST_F(MeasureGraphTest, CoordinatesBarFollowsTheGraphAndMeasures) {
+  // Key events carry a device of their own: the program-wide default one
+  // would outlive the application.
+  QInputDevice keyboard(QStringLiteral("test keyboard"), 2, QInputDevice::DeviceType::Keyboard);
   TMainForm form(&ui_, NODRA_BIN_DIR);
   TMDIChildGraphic* graph = RunProject(form);
   ASSERT_NE(graph, nullptr);
@@ -123,6 +128,14 @@ TEST_F(MeasureGraphTest, CoordinatesBarFollowsTheGraphAndMeasures) {
   EXPECT_GT(c.Y1, 0.95L);
   EXPECT_LT(c.Y1, 1.0L);
   EXPECT_EQ(bar.Field(TCoordField::X1)->text().toStdString(), ntl::FormatScaled(c.X1, 6));
+  // Cursor 1 is drawn: a dotted vertical line through the plot at X1.
+  const results::TGraphModel& m = graph->Model();
+  const std::optional<double> sx = m.ScreenX(c.X1, results::TGraphModel::kCursorLimit);
+  ASSERT_TRUE(sx);
+  const QImage image = graph->Image();
+  int lit = 0;
+  for (int y = 0; y < m.H; ++y) lit += image.pixelColor(static_cast<int>(std::lround(*sx)), y).lightness() > 200;
+  EXPECT_GT(lit, m.H / 4);
   // The cursors are the window's keys.
   EXPECT_EQ(graph->PlotWindow().Settings.CursorX1, c.X1);
   EXPECT_EQ(graph->PlotWindow().Settings.CursorY1, c.Y1);
@@ -131,7 +144,7 @@ TEST_F(MeasureGraphTest, CoordinatesBarFollowsTheGraphAndMeasures) {
   // cursor 1 to the next crossing: from the peak down to 0.5.
   QWidget* box = graph->findChild<QWidget*>(QStringLiteral("PaintBox"));
   ASSERT_NE(box, nullptr);
-  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, 0, 0, 0, QString(), false, 1, &keyboard);
   QApplication::sendEvent(box, &enter);
   EXPECT_EQ(c.X2, c.X1);
   const Extended peak = c.X1;
@@ -143,7 +156,7 @@ TEST_F(MeasureGraphTest, CoordinatesBarFollowsTheGraphAndMeasures) {
 
   // Arrow keys move cursor 1 along the curve by one pixel.
   const Extended before = c.X1;
-  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, 0, 0, 0, QString(), false, 1, &keyboard);
   QApplication::sendEvent(box, &right);
   EXPECT_GT(c.X1, before);
   EXPECT_LT(c.X1 - before, 0.002L / 100);
