@@ -136,6 +136,13 @@ TEST(CoordinatesBarWidget, TypingApplyingTracingAndSearching) {
   EXPECT_EQ(t.C.Y1, -1.5L);
   EXPECT_EQ(bar.Field(TCoordField::Y1)->text(), QStringLiteral("-1.5"));
 
+  // Enter on an unreadable field: one message, nothing moves.
+  bar.Field(TCoordField::X2)->setText(QStringLiteral("1..2"));
+  QApplication::sendEvent(bar.Field(TCoordField::X2), &enter);
+  ASSERT_EQ(ui.entries.size(), 1u);
+  ui.entries.clear();
+  bar.Field(TCoordField::X2)->setText(QStringLiteral("0"));
+
   // An unreadable field: the message, nothing moves.
   bar.Field(TCoordField::Y2)->setText(QStringLiteral("abc"));
   bar.ApplyButton()->click();
