@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,15 +18,27 @@
 #include "app/main/screenshot.h"
 #include "app/startup/start_language.h"
 #include "app/startup/startup_driver.h"
+#include "app/startup/platform_guard.h"
 #include "app/startup/startup_form.h"
+#include "app/startup/window_check.h"
 #include "ntl/library_list.h"
 #include "ntl/messages.h"
 
 int main(int argc, char** argv) {
   using namespace nodra::app;
-  TNodraApplication application(argc, argv);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  // Qt's own failure to open a window advises reinstalling; say plainly what is missing instead.
+  nodra::SetLanguage(ChooseStartLanguage(QLocale::system().name().toStdString(), args, true));
+  const TDisplayEnvironment display = DisplayEnvironmentOfProcess();
+  if (auto noDisplay = NoDisplayMessage(display)) {
+    std::fprintf(stderr, "%s\n", noDisplay->c_str());
+    return kExitNoWindow;
+  }
+  std::optional<TPlatformStartGuard> guard(std::in_place, display);
+  TNodraApplication application(argc, argv);
+  guard.reset();
+  nodra::SetLanguage(nodra::TLanguage::Polish);  // the English module switches it once loaded
   const TScreenshotRequest screenshot = TakeScreenshotArgs(args);
   if (!screenshot.Error.empty()) {
     std::fprintf(stderr, "Nodra: %s\n", screenshot.Error.c_str());

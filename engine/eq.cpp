@@ -19,7 +19,6 @@ namespace {
 constexpr Extended kTiny = 1e-4000L;
 // Pivots above this size are ordered by Markowitz count first.
 constexpr Extended kLargeEntry = 100000;
-constexpr Extended kSmallestLastPivot = 1e-100L;
 
 // Replaces each "%s" of a message text, in order, by the next argument.
 std::string Fill(std::string text, const std::vector<std::string>& args) {
@@ -96,7 +95,9 @@ void TEq::Release() {
   Free(delta_);
   Free(deltaNew_);
   Free(deltaPrev_);
+  ForgetPlans();
   fillIns_ = 0;
+  replayed_ = full_ = 0;
 }
 
 bool TEq::Evaluate() {
@@ -369,92 +370,6 @@ bool TEq::ComputeResiduals() {
   } catch (...) {
     return false;
   }
-}
-
-// Gaussian elimination with partial pivoting down the working order; the
-// row exchanges persist into the next iteration.
-void TEq::Eliminate() {
-  const int32_t n = N();
-  for (auto& list : fillCol_) list.clear();
-  fillIns_ = 0;
-  for (int32_t k = 0; k + 1 < n; ++k) {
-    // Pivot: largest magnitude in column k; equal magnitudes go to the later row.
-    int32_t pivotEq = -1, pivotSlot = -1, pivotPos = -1;
-    Extended best = 0;
-    for (const auto* list : {&structCol_[k], &fillCol_[k]}) {
-      for (const TSlot& slot : *list) {
-        const int32_t pos = posOfRow_[slot.Eq];
-        if (pos < k) continue;
-        const Extended m = std::fabs(rows_[slot.Eq].Value[slot.Slot]);
-        if (pivotEq < 0 || m > best || (m == best && pos > pivotPos)) {
-          pivotEq = slot.Eq;
-          pivotSlot = slot.Slot;
-          pivotPos = pos;
-          best = m;
-        }
-      }
-    }
-    if (pivotEq < 0 || best == 0) {
-      Status = kStatusSingular;
-      return;
-    }
-    const int32_t displaced = rowAt_[k];
-    rowAt_[k] = pivotEq;
-    rowAt_[pivotPos] = displaced;
-    posOfRow_[pivotEq] = k;
-    posOfRow_[displaced] = pivotPos;
-    diagSlot_[k] = pivotSlot;
-
-    // Normalise the pivot row; entries left of k are dead and stay as they are.
-    TRow& pivot = rows_[pivotEq];
-    const Extended p = pivot.Value[pivotSlot];
-    if (p != 1) {
-      for (int32_t s = 0; s < pivot.Used; ++s)
-        if (pivot.Col[s] >= k) pivot.Value[s] /= p;
-      rhs_[pivotEq] /= p;
-    }
-    pivotRow_.clear();
-    for (int32_t s = 0; s < pivot.Used; ++s)
-      if (pivot.Col[s] > k) pivotRow_.emplace_back(pivot.Col[s], pivot.Value[s]);
-    const Extended pivotRhs = rhs_[pivotEq];
-
-    for (const auto* list : {&structCol_[k], &fillCol_[k]}) {
-      for (const TSlot& target : *list) {
-        if (posOfRow_[target.Eq] <= k) continue;
-        TRow& row = rows_[target.Eq];
-        const Extended a = row.Value[target.Slot];
-        // A row not much longer than the pivot row is scattered into a dense
-        // column map; a much longer one is searched through its index.
-        const bool scatter = row.Used <= TRow::kIndexedLength ||
-                             row.Used <= 4 * static_cast<int32_t>(pivotRow_.size());
-        if (!scatter && !row.Indexed()) row.BuildIndex();
-        if (scatter)
-          for (int32_t s = 0; s < row.Used; ++s) slotOf_[row.Col[s]] = s;
-        for (const auto& [c, v] : pivotRow_) {
-          int32_t s = scatter ? slotOf_[c] : row.Find(c);
-          if (s < 0) {
-            s = row.Append(c);
-            fillCol_[c].push_back({target.Eq, s});
-            ++fillIns_;
-          }
-          row.Value[s] += -a * v;
-        }
-        if (scatter)
-          for (int32_t s = 0; s < row.Used; ++s) slotOf_[row.Col[s]] = -1;
-        rhs_[target.Eq] = rhs_[target.Eq] - a * pivotRhs;
-      }
-    }
-  }
-  if (n == 0) return;
-  // The last pivot is not normalised; it must exist and not be tiny.
-  const int32_t last = n - 1;
-  diagSlot_[last] = -1;
-  for (const auto* list : {&structCol_[last], &fillCol_[last]})
-    for (const TSlot& slot : *list)
-      if (posOfRow_[slot.Eq] == last) diagSlot_[last] = slot.Slot;
-  if (diagSlot_[last] < 0 ||
-      !(std::fabs(rows_[rowAt_[last]].Value[diagSlot_[last]]) >= kSmallestLastPivot))
-    Status = kStatusLastPivot;
 }
 
 // Solves J·Δ = −F from the eliminated rows.

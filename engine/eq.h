@@ -99,6 +99,12 @@ class TEq {
   // Structural entries of the Jacobian, and fill-ins created by the last elimination.
   int64_t StructuralEntryCount() const;
   int64_t FillInCount() const { return fillIns_; }
+  // Off: every elimination runs the full algorithm (the results are the same).
+  bool ReplayEliminations = true;
+  // Eliminations since Prepare that replayed the recorded one to the end,
+  // and those that ran the full algorithm from some step on.
+  int64_t ReplayedEliminations() const { return replayed_; }
+  int64_t FullEliminations() const { return full_; }
 
   // Value of equation i (from 1) at the present cell values. Default 0.
   virtual Extended Residual(int32_t i);
@@ -120,6 +126,10 @@ class TEq {
     int32_t Eq;    // row's equation (from 0)
     int32_t Slot;  // entry index in that row
   };
+  struct TPivot {
+    int32_t Eq = -1, Slot = -1, Pos = -1;
+    Extended Magnitude = 0;
+  };
   struct TUnknownRecord {
     bool Converged = false;
     Extended Start = 0;
@@ -133,7 +143,27 @@ class TEq {
   void ChooseOrder();
   void Refill();
   bool ComputeResiduals();
+  // Elimination (elimination.cpp).
   void Eliminate();
+  TPivot FindPivot(int32_t k) const;
+  // Steps from..N-2 by the full algorithm, recording them into the active plan.
+  void EliminateFrom(int32_t from);
+  // Replays the active plan, switching to another plan that shares the
+  // pivots so far where a pivot row differs. Returns the step the full
+  // algorithm must continue from (the rows then hold the state before it),
+  // or N-1 when done.
+  int32_t Replay();
+  // A complete plan other than p with p's pivots before step k and pivotEq at k, or -1.
+  int32_t MatchingPlan(int32_t p, int32_t k, int32_t pivotEq) const;
+  // Makes plan q's fill pattern the rows' one, keeping the values of the
+  // first k steps (which both plans share).
+  void Install(int32_t q, int32_t k);
+  // Takes back the fill-ins the active plan made from step k on.
+  void RestoreBefore(int32_t k);
+  // A new active plan holding the first k steps of plan p (none when p < 0).
+  void StartPlan(int32_t p, int32_t k);
+  void ForgetPlans();
+  void CheckLastPivot();
   void BackSubstitute();
   bool UpdateUnknowns(int32_t iteration, bool damping);
   void Iterate();
@@ -159,6 +189,45 @@ class TEq {
   std::vector<std::pair<int32_t, Extended>> pivotRow_;  // entries right of the pivot
   std::vector<Extended> delta_, deltaNew_, deltaPrev_;  // per working column
   int64_t fillIns_ = 0;
+
+  // Eliminations, recorded so that the next one with the same pivot rows
+  // runs down flat lists instead of searching rows and discovering fill-ins
+  // again. The pivot rows a circuit picks often alternate between a few
+  // sequences (equal magnitudes go to the later row, and the row exchanges
+  // persist), so a few plans are kept. Per step: its pivot and the ends of
+  // its parts in the plan's flat lists (each begins where the previous ended).
+  struct TPlanStep {
+    int32_t PivotEq;
+    int32_t PivotSlot;
+    int32_t NormEnd;    // Norm: pivot row slots divided by the pivot
+    int32_t PivotEnd;   // Pivot: pivot row slots right of the pivot column
+    int32_t TargetEnd;  // Targets: rows updated by this step
+    int32_t SlotsEnd;   // Slots
+  };
+  struct TPlanTarget {
+    int32_t Eq;
+    int32_t ASlot;       // its entry in the pivot column
+    int32_t SlotsBegin;  // Slots: its slot for each pivot row slot
+  };
+  struct TFillIn {
+    int32_t Step;
+    int32_t Eq;
+    int32_t Slot;
+    int32_t Col;
+  };
+  struct TPlan {
+    std::vector<TPlanStep> Steps;
+    std::vector<int32_t> Norm, Pivot, Slots;
+    std::vector<TPlanTarget> Targets;
+    std::vector<TFillIn> Fills;  // in creation order
+    std::vector<int32_t> Used;   // per equation: used entries after the elimination
+    int64_t LastUse = 0;
+  };
+  std::vector<TPlan> plans_;
+  int32_t active_ = -1;  // the plan whose fill pattern the rows hold, or -1
+  bool planTooLarge_ = false;
+  int64_t replayed_ = 0, full_ = 0;
+  std::vector<Extended> pivotValues_;
   Extended probe_ = 0;  // a cell no equation can involve
 };
 

@@ -194,7 +194,7 @@ void ReportValue(TPropertyList& scope, TProperty* entry, TPropertyList* owner, c
       break;
   }
   if (newText.empty() || oldText.empty()) return;
-  scope.UndoSink->Record(kUndoPropertyChange, owner, newText, oldText, entry->Name());
+  scope.UndoSink->Record({TUndoKind::PropertyChange, owner, entry->Name(), oldText, newText});
 }
 
 // Stores value into entry (owned by owner) by the entry's kind.

@@ -487,7 +487,7 @@ std::string TPropertyList::GetValueText(std::string_view path) {
 void TPropertyList::Report(TProperty* entry, TPropertyList* owner, const std::string& newText,
                            const std::string& oldText) {
   // The list that holds the entry is reported, so that replaying "name = old" there finds it.
-  if (UndoSink) UndoSink->Record(kUndoPropertyChange, owner, newText, oldText, entry->Name());
+  if (UndoSink) UndoSink->Record({TUndoKind::PropertyChange, owner, entry->Name(), oldText, newText});
 }
 
 void TPropertyList::SetFloatRef(TEntryRef ref, Extended value) {

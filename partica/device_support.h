@@ -6,6 +6,7 @@
 
 #include <array>
 #include <bitset>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -112,6 +113,30 @@ struct TPhasor {
   friend TPhasor operator-(const TPhasor& a) { return {-a.re, -a.im}; }
   friend TPhasor operator*(Extended f, TPhasor a) { return {f * a.re, f * a.im}; }
   friend TPhasor operator*(TPhasor a, Extended f) { return {f * a.re, f * a.im}; }
+};
+
+// The parameter values a model's temperature-adjusted values were last
+// computed from: they are recomputed only when one of them changes (a
+// sweep, a new circuit), never per Newton iteration. Equal values of equal
+// sign are the same bits, so the results are those of computing every time
+// (a NaN never matches and is recomputed).
+template <std::size_t N>
+class TParameterSnapshot {
+ public:
+  // True (and the snapshot taken) when now differs from the last snapshot.
+  bool Changed(const std::array<Extended, N>& now) {
+    bool same = valid_;
+    for (std::size_t k = 0; same && k < N; ++k)
+      same = now[k] == values_[k] && std::signbit(now[k]) == std::signbit(values_[k]);
+    if (same) return false;
+    values_ = now;
+    valid_ = true;
+    return true;
+  }
+
+ private:
+  std::array<Extended, N> values_{};
+  bool valid_ = false;
 };
 
 // Time step shared by every capacitance of a model in one Newton iteration.

@@ -4,6 +4,7 @@
 // and diffusion capacitance). Pins #A and #K; the branch current flows from
 // #A through the diode to #K.
 
+#include "partica/device_support.h"
 #include "partica/root_model.h"
 
 namespace nodra::partica {
@@ -93,6 +94,7 @@ class TDiode2 : public T2Node {
   Extended vmin_ = 0;
   Extended vjT_ = 0;
   Extended vjNom_ = 0;
+  TParameterSnapshot<8> temperatureInputs_;
 
   // Present iteration: static and capacitive current; the angular frequency.
   Extended istat_ = 0;

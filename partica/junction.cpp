@@ -53,6 +53,8 @@ Extended LexpCurvature(Extended y) {
 }
 
 TCapacitance Depletion(Extended v, Extended vj, Extended m, Extended c0, Extended fc) {
+  // No junction capacitance: spares the powers (every term below is 0 then).
+  if (c0 == 0) return {0, 0};
   if (v <= fc * vj) {
     const Extended base = 1 - v / vj;
     const Extended c = c0 * std::pow(base, -m);

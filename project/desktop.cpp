@@ -191,6 +191,7 @@ ntl::ICompileHooks* TDesktop::Hooks() { return context_.Hooks ? context_.Hooks :
 
 void TDesktop::EnterTextMode() {
   EditMode = kModeText;
+  TextWindowPlaced = settings_.TextWnd.has_value();
   TextWindow = settings_.TextWnd.value_or(TRect{0, 0, 350, 480});
   Text = ReadWholeFile(ProjectFile);
   savedText_ = Text;
@@ -272,17 +273,26 @@ void TDesktop::UpdateCaptions() {
   if (context_.Views) context_.Views->SetCaptions(Captions());
 }
 
-bool TDesktop::AskSave() {
+bool TDesktop::HasUnsavedChanges() {
   if (context_.Views) context_.Views->StoreStates(*this);
-  bool changed = Modified || (TextWindow && Text != savedText_);
-  if (!changed) return true;
-  switch (context_.Ui->Ask(WithFileName(kMsgAskSave, ProjectFile), TButtons::YesNoCancel)) {
+  return Modified || (TextWindow && Text != savedText_);
+}
+
+TAnswer TDesktop::AskSaveQuestion() {
+  if (!HasUnsavedChanges()) return TAnswer::Yes;
+  return context_.Ui->Ask(WithFileName(kMsgAskSave, ProjectFile), TButtons::YesNoCancel);
+}
+
+bool TDesktop::ApplySaveAnswer(TAnswer answer) {
+  switch (answer) {
     case TAnswer::Cancel: return false;
     case TAnswer::No:
       Discarding = true;
       Modified = ConnectionsChanged = NetlistStale = false;
       return true;
-    default: return true;
+    default:
+      // Saved while the windows still exist: a file that cannot be written keeps the project open.
+      return !HasUnsavedChanges() || SaveProject();
   }
 }
 

@@ -16,10 +16,13 @@
 #include "engine/circuit.h"
 #include "ntl/error_info.h"
 #include "ntl/property_list.h"
+#include "ntl/user_interface.h"
 #include "project/project_run.h"
 #include "project/project_settings.h"
 #include "schematic/drawing.h"
+#include "schematic/clipboard.h"
 #include "schematic/drawing_host.h"
+#include "schematic/edit_session.h"
 #include "schematic/name_manager.h"
 #include "schematic/undo_buffer.h"
 #include "schematic/wire_manager.h"
@@ -69,6 +72,11 @@ class IDesktopViews {
   virtual void RefreshWatchWindow(TDesktop& desktop) { (void)desktop; }
   virtual void RefreshGraphWindows(TDesktop& desktop) { (void)desktop; }
   virtual void UpdateMenus(TDesktop& desktop) { (void)desktop; }
+  // One value typed by the user (a double click on a value); false when cancelled.
+  virtual bool AskValue(TDesktop& desktop, const std::string& caption, std::string& value, bool selectAll) {
+    (void)desktop, (void)caption, (void)value, (void)selectAll;
+    return false;
+  }
 };
 
 // The open desktops of the program, found by project file name (case
@@ -149,7 +157,13 @@ class TDesktop {
   TDesktopCaptions Captions() const;
   void UpdateCaptions();
   // The question before closing a modified project; false when cancelled.
-  bool AskSave();
+  bool AskSave() { return ApplySaveAnswer(AskSaveQuestion()); }
+  // The question alone, changing nothing (Yes when there is nothing to
+  // save), so that a program closing many projects asks them all first.
+  TAnswer AskSaveQuestion();
+  // What an answer means: Yes saves the changes now, No discards them;
+  // false for Cancel or when the project could not be saved (it stays open).
+  bool ApplySaveAnswer(TAnswer answer);
 
   void AddWatchVariable(const std::string& name);
   void RemoveWatchVariable(const std::string& name);
@@ -163,6 +177,18 @@ class TDesktop {
   // Loads className into a new child scope of scope and appends an `obj`
   // entry named name holding it; nullptr on error (left in scope.Error).
   ntl::TProperty* CreateObject(const std::string& className, ntl::TPropertyList& scope, const std::string& name);
+
+  // The drawing clipboard: the selected elements with their model elements.
+  bool CopySelection();
+  // Pastes the drawing clipboard as elements following the cursor; each
+  // click places them and the next copies follow until cancelled.
+  void Paste();
+  // A new element of the drawing (and its model element) from class names
+  // and bodies, named wantedName when free, else automatically; it floats
+  // (selected, not recorded) until placed. The graphic entry, or nullptr.
+  ntl::TProperty* PlaceElement(const std::string& graphicClass, const std::string& modelClass,
+                               const std::vector<std::string>& graphicText,
+                               const std::vector<std::string>& modelText, const std::string& wantedName);
 
   // The model Main of graphics mode (NetlistCircuit's root), or nullptr.
   ntl::TPropertyList* ModelMain() const;
@@ -178,6 +204,10 @@ class TDesktop {
   // Text mode: the project text the text window edits; TextWindow is its place (set while it is open).
   std::string Text;
   std::optional<TRect> TextWindow;
+  // Whether the window places came from the settings file; a GUI gives
+  // windows without a stored place places of its own.
+  bool TextWindowPlaced = false;
+  bool SchematicWindowsPlaced = false;
   // Graphics mode: the netlist generated from the drawing, and the schematic windows.
   std::unique_ptr<engine::TCircuit> NetlistCircuit;
   schematic::TDrawing Drawing;
@@ -186,6 +216,8 @@ class TDesktop {
   schematic::TNameManager NameManager;
   schematic::TUndoBuffer UndoBuffer;
   schematic::TWireManager WireManager;
+  // The editing state all schematic windows of the project share.
+  schematic::TEditSession EditSession{Drawing, WireManager, UndoBuffer};
   // The DC value window's variables (the graph windows' defaults are Run's).
   std::vector<std::string> DCVarList;
   std::string SaveAsModelStr, SaveAsGraphicStr, DefGraphicStr, DefModelStr, DefNameStr;
@@ -216,12 +248,36 @@ class TDesktop {
     void UpdateConnectivity(const std::string& deletedName) override;
     void MarkModified() override { d_.Modified = true; }
     void RefreshUndoMenu() override;
+    bool Busy() override { return d_.EditSession.IsBusy(); }
+    bool AskValue(const std::string& caption, std::string& value, bool selectAll) override {
+      return d_.context_.Views && d_.context_.Views->AskValue(d_, caption, value, selectAll);
+    }
+
+   private:
+    TDesktop& d_;
+  };
+
+  // Pasted elements: placed by a click, then the clipboard is pasted again.
+  class TPastePlacer : public schematic::IElementPlacer, public schematic::IPlacement {
+   public:
+    explicit TPastePlacer(TDesktop& desktop) : d_(desktop) {}
+    void CancelOperation() override;
+    void PlaceElement(const std::string& graphicClass, const std::string& modelClass,
+                      const std::vector<std::string>& graphicText, const std::vector<std::string>& modelText,
+                      const std::string& wantedName) override {
+      if (ntl::TProperty* entry = d_.PlaceElement(graphicClass, modelClass, graphicText, modelText, wantedName))
+        Placed.push_back(entry);
+    }
+    void Commit() override;
+    std::vector<ntl::TProperty*> Placed;
 
    private:
     TDesktop& d_;
   };
 
   void ShowError(const ntl::TErrorInfo& error);
+  // The text or drawing differs from the project file (the windows' state taken over first).
+  bool HasUnsavedChanges();
   bool SaveText(const std::string& target);
   void CloseGraphics();
   // Keeps a project file that is not the program's own generated text as
@@ -233,6 +289,7 @@ class TDesktop {
 
   TDesktopContext context_;
   THost host_{*this};
+  TPastePlacer paster_{*this};
   TProjectSettings settings_;  // what P.ini held; rewritten by SaveSettings
   std::unique_ptr<ntl::TPropertyList> libraryScope_;
   std::string savedText_;  // the text as the project file holds it

@@ -1,6 +1,7 @@
 // The desktop in graphics mode: the drawing and the netlist built from the
 // project file, the generated project text, renaming and replacing elements.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -143,6 +144,7 @@ bool TDesktop::EnterGraphicsMode() {
         NameManager.Rebuild(Drawing.Elements.get(), &model);
         if (context_.Views) context_.Views->AttachPropertyEditor(*this, true);
         SchematicWindows = settings_.GraphEditWindows;
+        SchematicWindowsPlaced = !SchematicWindows.empty();
         if (SchematicWindows.empty()) SchematicWindows.emplace_back();
         if (context_.Views) context_.Views->OpenSchematicWindows(*this);
         ConnectionsChanged = NetlistStale = true;
@@ -176,6 +178,7 @@ bool TDesktop::EnterGraphicsMode() {
 
 void TDesktop::CloseGraphics() {
   TRecordingOff off(UndoBuffer);
+  EditSession.Reset();
   Drawing.ClearSelection();
   // The drawing reads the netlist's texts: it goes first.
   Drawing.SetElements(nullptr);
@@ -307,16 +310,16 @@ bool TDesktop::RenameElement(const std::string& oldName, const std::string& newN
       return false;
     }
   }
-  bool renamed = false;
+  std::vector<TProperty*> targets;
   for (TPropertyList* list : lists) {
     int32_t index = list ? list->IndexOfName(oldName) : -1;
-    if (index < 0 || list->At(index)->Kind != ntl::pkObject) continue;
-    NameElement(list->At(index), newName);
-    renamed = true;
+    if (index >= 0 && list->At(index)->Kind == ntl::pkObject) targets.push_back(list->At(index));
   }
-  if (!renamed) return false;
+  if (targets.empty()) return false;
+  // Recorded before the change, like every other edit.
   UndoBuffer.BeginGroup();
-  UndoBuffer.Record(schematic::kUndoRenamed, Drawing.Elements.get(), newName, oldName, newName);
+  UndoBuffer.Record({ntl::TUndoKind::Renamed, Drawing.Elements.get(), newName, oldName, newName});
+  for (TProperty* entry : targets) NameElement(entry, newName);
   NameManager.Register(newName);
   Modified = ConnectionsChanged = NetlistStale = true;
   Drawing.RefreshTexts();
@@ -403,7 +406,7 @@ bool TDesktop::ChangeClass(const std::string& name, const std::string& className
 
   UndoBuffer.BeginGroup();
   std::string hidden = "#" + std::to_string(++Drawing.DeletedCounter);
-  UndoBuffer.Record(schematic::kUndoReplaceRename, list, hidden, name, hidden);
+  UndoBuffer.Record({ntl::TUndoKind::ReplaceRename, list, hidden, name, hidden});
   NameElement(entry, hidden);
   if (symbol) {
     symbol->Detach();
@@ -442,12 +445,125 @@ bool TDesktop::ChangeClass(const std::string& name, const std::string& className
         --Drawing.DrawLock;
       }
   }
-  UndoBuffer.Record(schematic::kUndoReplaceCreated, list, name, "", name);
+  UndoBuffer.Record({ntl::TUndoKind::ReplaceCreated, list, name, "", name});
   ntl::FreeLibraryCache(*list->Root());
   Modified = ConnectionsChanged = NetlistStale = true;
   Drawing.RefreshTexts();
   if (context_.Views) context_.Views->RefreshPropertyEditor(*this);
   return true;
+}
+
+// ---- clipboard -----------------------------------------------------------------
+
+bool TDesktop::CopySelection() {
+  if (EditMode != kModeGraphics || Drawing.Selection.empty()) return false;
+  return schematic::GrClipboard().Copy(Drawing, &UndoBuffer);
+}
+
+void TDesktop::Paste() {
+  const schematic::TGrClipboard& clipboard = schematic::GrClipboard();
+  if (EditMode != kModeGraphics || !NetlistCircuit || clipboard.Objects.empty()) return;
+  paster_.Placed.clear();
+  Drawing.ClearSelection();
+  clipboard.Paste(paster_);
+  if (paster_.Placed.empty()) {
+    UndoBuffer.Enabled = true;
+    return;
+  }
+  for (TProperty* entry : paster_.Placed) Drawing.Select(entry);
+  // The copies follow the cursor from the centre of what was copied.
+  schematic::TPoint centre = Drawing.SelectionCentre();
+  EditSession.BeginPlacing(paster_.Placed, centre, &paster_);
+  EditSession.Pasting = true;
+}
+
+void TDesktop::TPastePlacer::CancelOperation() {
+  while (d_.EditSession.IsBusy()) {
+    int before = d_.EditSession.Busy;
+    d_.EditSession.Cancel();
+    if (d_.EditSession.Busy >= before) break;
+  }
+}
+
+void TDesktop::TPastePlacer::Commit() {
+  TDesktop& d = d_;
+  // Recording was off while the copies floated: their creation is one action now.
+  d.UndoBuffer.Enabled = true;
+  d.UndoBuffer.BeginGroup();
+  std::vector<TProperty*> placed = Placed;
+  Placed.clear();
+  for (TProperty* entry : placed)
+    d.UndoBuffer.Record({ntl::TUndoKind::Created, d.Drawing.Elements.get(), entry->Name(), "", entry->Name()});
+  d.Drawing.UnhighlightSelection();
+  d.Drawing.StoreSelection();
+  for (TProperty* entry : placed) d.WireManager.AfterEdit(entry);
+  if (!placed.empty()) d.EditSession.LastPlaced = placed.back()->Name();
+  d.Drawing.RefreshTexts();
+  d.Drawing.MarkChanged();
+  d.ConnectionsChanged = d.NetlistStale = d.Modified = true;
+  const bool again = d.EditSession.Pasting;
+  d.EditSession.EndPlacing();
+  if (again) d.Paste();
+}
+
+TProperty* TDesktop::PlaceElement(const std::string& graphicClass, const std::string& modelClass,
+                                  const std::vector<std::string>& graphicText,
+                                  const std::vector<std::string>& modelText, const std::string& wantedName) {
+  TPropertyList* model = ModelMain();
+  if (EditMode != kModeGraphics || !model) return nullptr;
+  // Nothing is recorded while the element floats; placing it records its creation.
+  UndoBuffer.Enabled = false;
+  std::string name = wantedName;
+  if (name.empty() || !schematic::IsNameFree(Drawing.Elements.get(), model, name)) {
+    std::string prefix = wantedName;
+    while (!prefix.empty() && std::isdigit(static_cast<unsigned char>(prefix.back()))) prefix.pop_back();
+    if (prefix.empty()) prefix = graphicClass;
+    name = NameManager.NewName(prefix);
+  }
+  const auto body = [](const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return text + "};";
+  };
+  std::unique_ptr<ntl::TCustomElement> element = Instantiate(graphicClass, *Drawing.Elements, name);
+  auto* graphic = dynamic_cast<schematic::TGraphElement*>(element.get());
+  if (!graphic) {
+    Drawing.Elements->Error.Clear();
+    return nullptr;
+  }
+  element.release();
+  TPropertyList* scope = graphic->Properties.get();
+  TProperty* entry = Drawing.Insert(name, std::unique_ptr<schematic::TGraphElement>(graphic));
+  graphic->Expand();
+  graphic->StoreFields();
+  {
+    ntl::TCodeDiv divider;
+    divider.LoadFromText(body(graphicText));
+    scope->IgnoreUnknown = true;
+    ntl::ApplyText(*scope, divider);
+    scope->IgnoreUnknown = false;
+    scope->Error.Clear();
+  }
+  ++Drawing.DrawLock, ++Drawing.EraseLock;
+  graphic->Reload();
+  graphic->StoreFields();
+  --Drawing.DrawLock, --Drawing.EraseLock;
+  if (!Drawing.Editors.empty()) graphic->SetEditor(Drawing.Editors.front());
+  if (!modelClass.empty()) {
+    if (TProperty* m = CreateObject(modelClass, *model, name)) {
+      TPropertyList* mscope = m->Element()->Properties.get();
+      ntl::TCodeDiv divider;
+      divider.LoadFromText(body(modelText));
+      mscope->IgnoreUnknown = true;
+      ntl::ApplyText(*mscope, divider);
+      mscope->IgnoreUnknown = false;
+      mscope->Error.Clear();
+    }
+    model->Error.Clear();
+  }
+  NameManager.Register(name);
+  ntl::FreeLibraryCache(*Drawing.Elements->Root());
+  return entry;
 }
 
 }  // namespace nodra::project

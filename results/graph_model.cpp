@@ -458,7 +458,8 @@ void TGraphModel::ReadData(const project::TIniFile& ini, const std::string& sect
 std::vector<const TDataBuffer*> TaskRuns(const engine::TDataBufferList& buffers, int32_t taskId) {
   std::vector<const TDataBuffer*> runs;
   for (auto it = buffers.rbegin(); it != buffers.rend(); ++it)
-    if ((*it)->TaskId == taskId) runs.push_back(it->get());
+    if ((*it)->TaskId == taskId && !((*it)->Kind == engine::kKindDC && (*it)->StartX == (*it)->StopX))
+      runs.push_back(it->get());
   return runs;
 }
 

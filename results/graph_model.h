@@ -162,7 +162,9 @@ class TGraphModel {
 // chosen run when the run list holds two or more runs.
 const engine::TDataBuffer* FindWindowBuffer(const engine::TDataBufferList& buffers, int32_t taskId,
                                             std::optional<int32_t> runIndex = std::nullopt);
-// The runs of a task, the most recently created buffer first.
+// The runs of a task, the most recently created buffer first. The operating
+// point is never a window's run, even when a stored window's task identifier
+// is the one the operating point got.
 std::vector<const engine::TDataBuffer*> TaskRuns(const engine::TDataBufferList& buffers, int32_t taskId);
 // The run list's entries: each run's own repeat value with 8 digits.
 std::vector<std::string> RunListEntries(const std::vector<const engine::TDataBuffer*>& runs);

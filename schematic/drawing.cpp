@@ -323,7 +323,7 @@ std::string TDrawing::NextDeletedName() {
 void TDrawing::RenameEntry(TProperty* entry, TGraphElement* element, const std::string& newName, TPropertyList* list,
                            bool record) {
   std::string oldName = entry->Name();
-  if (record && UndoSink) UndoSink->Record(kUndoDeleteRename, list, newName, oldName, newName);
+  if (record && UndoSink) UndoSink->Record({ntl::TUndoKind::DeleteRename, list, newName, oldName, newName});
   entry->SetName(newName);
   if (element) {
     element->Name = newName;
@@ -347,7 +347,7 @@ void TDrawing::DeleteElement(TProperty* entry, bool record) {
 }
 
 void TDrawing::DeleteSelection(bool record) {
-  if (record && UndoSink) UndoSink->Record(kUndoGroupStart, Elements.get(), "", "", "");
+  if (record && UndoSink) UndoSink->Record({ntl::TUndoKind::GroupStart, Elements.get(), "", "", ""});
   for (TGraphElement* e : TopLevel(true)) e->SaveBounds();
   std::vector<std::string> names = SelectedNames;
   std::vector<TGraphElement*> removed;

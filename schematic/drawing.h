@@ -25,11 +25,6 @@ class TGraphElement;
 class TGrPin;
 class TGrWire;
 
-// Change kinds the drawing reports to an undo sink besides property changes:
-// an element renamed by deletion (old name to `&n`), and the start of a user action.
-inline constexpr int kUndoDeleteRename = 2;
-inline constexpr int kUndoGroupStart = 10;
-
 class TDrawing {
  public:
   TDrawing();

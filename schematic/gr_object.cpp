@@ -140,4 +140,12 @@ void TGrObject::StorePlacement() {
   WriteInt("Layer", Layer);
 }
 
+void TGrObject::Edit() {
+  TGraphElement* value = nullptr;
+  ForEachLiveChild([&](TGraphElement& child) {
+    if (!value && child.IsValueText()) value = &child;
+  });
+  if (value) value->Edit();
+}
+
 }  // namespace nodra::schematic

@@ -29,6 +29,8 @@ class TGrObject : public TGraphElement {
   void Reload() override;
   void StoreFields() override;
   TPoint SelectionPoint() const override { return TPoint{P.ActX, P.ActY}; }
+  // Edits the first value the symbol shows.
+  void Edit() override;
 
   // Moves the children from the current placement to the one in the properties.
   void ApplyPlacement();

@@ -27,6 +27,7 @@ class TGrText : public TGraphElement {
   void Edit() override;
   TPoint SelectionPoint() const override { return TPoint{X, Y}; }
   bool IsText() const override { return true; }
+  bool IsValueText() const override { return FormRef == 1; }
 
   // Drawn and hit only when visible and its view switch is on.
   virtual bool IsDrawn() const;

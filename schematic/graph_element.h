@@ -56,6 +56,8 @@ class TGraphElement : public ntl::TCustomElement {
   virtual bool IsText() const { return false; }
   // Pins of a symbol are its children that are exactly pins (not dots).
   virtual bool IsPin() const { return false; }
+  // A text showing a value of the symbol's model element (what a double click on the symbol edits).
+  virtual bool IsValueText() const { return false; }
 
   // The dotted name the drawing finds the element by (symbol, dot, part).
   std::string FullName() const;

@@ -39,27 +39,21 @@ TGraphElement* TopOf(TGraphElement* e) {
 
 }  // namespace
 
-void TUndoBuffer::Record(int kind, TPropertyList* list, const std::string& newValue, const std::string& oldValue,
-                         const std::string& name) {
+void TUndoBuffer::Record(const TUndoCommand& record) {
   if (Replaying || !Enabled) return;
   if (Host) Host->RefreshUndoMenu();
-  if (newValue == oldValue && kind != kUndoGroupStart && !oldValue.empty()) return;
-  if (kind == kUndoGroupStart) {
+  const bool marker = record.Kind == TUndoKind::GroupStart;
+  if (record.NewValue == record.OldValue && !marker && !record.OldValue.empty()) return;
+  if (marker) {
     // A user action without changes leaves no marker of its own.
-    if (Position == 0 || Commands[Position - 1]->Kind == kUndoGroupStart) return;
-    if (Position < static_cast<int>(Commands.size()) && Commands[Position]->Kind == kUndoGroupStart) {
+    if (Position == 0 || Commands[Position - 1]->Kind == TUndoKind::GroupStart) return;
+    if (Position < static_cast<int>(Commands.size()) && Commands[Position]->Kind == TUndoKind::GroupStart) {
       ++Position;
       return;
     }
   }
   Commands.resize(Position);
-  auto command = std::make_unique<TUndoCommand>();
-  command->Name = name;
-  command->List = list;
-  command->OldValue = oldValue;
-  command->NewValue = newValue;
-  command->Kind = kind;
-  Commands.push_back(std::move(command));
+  Commands.push_back(std::make_unique<TUndoCommand>(record));
   ++Position;
   if (Host) {
     Host->RefreshUndoMenu();
@@ -89,9 +83,9 @@ std::vector<TGraphElement*> TUndoBuffer::Touched(int from, int to) const {
   for (int i = from; i < to; ++i) {
     const TUndoCommand& c = *Commands[i];
     TGraphElement* e = nullptr;
-    if (c.Kind == ntl::kUndoPropertyChange)
+    if (c.Kind == TUndoKind::PropertyChange)
       e = TopOf(ElementOfList(c.List));
-    else if (c.Kind != kUndoGroupStart)
+    else if (c.Kind != TUndoKind::GroupStart)
       e = Drawing.FindElement(c.Name);
     if (e) result.push_back(e);
   }
@@ -157,19 +151,19 @@ void TUndoBuffer::Apply(TUndoCommand& c, bool undo) {
     }
   };
   switch (c.Kind) {
-    case ntl::kUndoPropertyChange:
+    case TUndoKind::PropertyChange:
       AssignValue(c.List, c.Name, undo ? c.OldValue : c.NewValue);
       break;
-    case kUndoDeleteRename:
-    case kUndoReplaceRename:
-      if (c.Kind == kUndoReplaceRename) both = false;
+    case TUndoKind::DeleteRename:
+    case TUndoKind::ReplaceRename:
+      if (c.Kind == TUndoKind::ReplaceRename) both = false;
       // Undo brings the hidden element back under its old name, redo hides it again.
       renameBoth(c.Name, c.OldValue, !undo);
       std::swap(c.Name, c.OldValue);
       break;
-    case kUndoCreated:
-    case kUndoReplaceCreated:
-      if (c.Kind == kUndoReplaceCreated) both = false;
+    case TUndoKind::Created:
+    case TUndoKind::ReplaceCreated:
+      if (c.Kind == TUndoKind::ReplaceCreated) both = false;
       if (undo) {
         std::string hidden = "&" + std::to_string(++Drawing.DeletedCounter);
         renameBoth(c.Name, hidden, true);
@@ -180,7 +174,7 @@ void TUndoBuffer::Apply(TUndoCommand& c, bool undo) {
         c.Name = c.OldValue;
       }
       break;
-    case kUndoRenamed: {
+    case TUndoKind::Renamed: {
       const std::string& from = undo ? c.Name : c.OldValue;
       const std::string& to = undo ? c.OldValue : c.Name;
       for (TPropertyList* list : {elements, Drawing.ModelMain}) {
@@ -226,13 +220,13 @@ void TUndoBuffer::Undo() {
   Drawing.ClearSelection();
   // A trailing marker of an action that changed nothing is passed first, so
   // that one undo always takes back one action with changes.
-  while (Position > 0 && Commands[Position - 1]->Kind == kUndoGroupStart) --Position;
+  while (Position > 0 && Commands[Position - 1]->Kind == TUndoKind::GroupStart) --Position;
   int start = Position;
-  while (start > 0 && Commands[start - 1]->Kind != kUndoGroupStart) --start;
+  while (start > 0 && Commands[start - 1]->Kind != TUndoKind::GroupStart) --start;
   for (TGraphElement* e : Touched(start, Position)) e->Hide();
   while (Position > 0) {
     TUndoCommand& c = *Commands[--Position];
-    if (c.Kind == kUndoGroupStart) break;
+    if (c.Kind == TUndoKind::GroupStart) break;
     Apply(c, true);
   }
   AfterReplay();
@@ -246,9 +240,9 @@ void TUndoBuffer::Redo() {
   Drawing.ClearSelection();
   int count = static_cast<int>(Commands.size());
   int first = Position;
-  if (first < count && Commands[first]->Kind == kUndoGroupStart) ++first;
+  if (first < count && Commands[first]->Kind == TUndoKind::GroupStart) ++first;
   int end = first;
-  while (end < count && Commands[end]->Kind != kUndoGroupStart) ++end;
+  while (end < count && Commands[end]->Kind != TUndoKind::GroupStart) ++end;
   for (TGraphElement* e : Touched(first, end)) e->Hide();
   Position = first;
   while (Position < end) Apply(*Commands[Position++], false);

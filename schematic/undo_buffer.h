@@ -15,12 +15,8 @@
 
 namespace nodra::schematic {
 
-// Command kinds besides the property change (1), the deletion rename (2)
-// and the group marker (10).
-inline constexpr int kUndoReplaceRename = 3;   // an element replaced: renamed to `#n` in its list only
-inline constexpr int kUndoCreated = 4;         // an element made in the drawing (and the model)
-inline constexpr int kUndoReplaceCreated = 5;  // made in its list only
-inline constexpr int kUndoRenamed = 6;         // an element renamed by the user (graphic and model)
+using ntl::TUndoKind;
+using TUndoCommand = ntl::TUndoRecord;
 
 // What the project does around undo; harmless defaults.
 class IUndoHost {
@@ -33,22 +29,13 @@ class IUndoHost {
   virtual void MarkModified() {}
 };
 
-struct TUndoCommand {
-  std::string Name;                  // property name, or element name
-  ntl::TPropertyList* List = nullptr;  // where the change happened (not owned)
-  std::string OldValue;
-  std::string NewValue;
-  int Kind = 0;
-};
-
 class TUndoBuffer : public ntl::IUndoSink {
  public:
   // Undo and redo act on the drawing and on its model Main.
   explicit TUndoBuffer(TDrawing& drawing, IUndoHost* host = nullptr) : Drawing(drawing), Host(host) {}
 
-  void Record(int kind, ntl::TPropertyList* list, const std::string& newValue, const std::string& oldValue,
-              const std::string& name) override;
-  void BeginGroup() { Record(kUndoGroupStart, nullptr, "", "", ""); }
+  void Record(const TUndoCommand& record) override;
+  void BeginGroup() { Record({TUndoKind::GroupStart, nullptr, "", "", ""}); }
   void Undo();
   void Redo();
   bool CanUndo() const { return Position > 0; }

@@ -84,17 +84,15 @@ bool Collinear(const TGrWire& a, const TGrWire& b) {
   return std::fabs(p - q) <= 1e-9L * (1 + std::fabs(p) + std::fabs(q));
 }
 
-// The points where other things connect to an element: a wire's ends, a
-// symbol's pins, a dot's point.
-std::vector<TPoint> ContactPoints(TGraphElement& e) {
+}  // namespace
+
+std::vector<TPoint> TWireManager::ContactPoints(TGraphElement& e) {
   if (TGrWire* w = AsWire(&e)) return {{w->X1, w->Y1}, {w->X2, w->Y2}};
   if (TGrDot* d = AsJunction(&e)) return {{d->X, d->Y}};
   std::vector<TPoint> points;
   for (TGrPin* pin : PinsOf(e)) points.push_back({pin->X, pin->Y});
   return points;
 }
-
-}  // namespace
 
 // ---- bands ---------------------------------------------------------------
 
@@ -164,14 +162,20 @@ void TWireManager::UpdateBands(Extended x, Extended y, bool redraw) {
 }
 
 void TWireManager::DrawBand(const TWireInfo& band) {
-  for (IEditorView* editor : Drawing.Editors) {
-    if (!editor) continue;
-    ICanvas& canvas = editor->Canvas();
-    canvas.SetPen(TPen{15, kDottedPen, 1, TPenMode::Xor});
-    for (int i = 0; i + 1 < band.PointCount; ++i)
-      canvas.Line(editor->ScreenX(band.Points[i].X), editor->ScreenY(band.Points[i].Y),
-                  editor->ScreenX(band.Points[i + 1].X), editor->ScreenY(band.Points[i + 1].Y));
-  }
+  for (IEditorView* editor : Drawing.Editors)
+    if (editor) DrawBandIn(band, *editor);
+}
+
+void TWireManager::DrawBandIn(const TWireInfo& band, IEditorView& editor) {
+  ICanvas& canvas = editor.Canvas();
+  canvas.SetPen(TPen{15, kDottedPen, 1, TPenMode::Xor});
+  for (int i = 0; i + 1 < band.PointCount; ++i)
+    canvas.Line(editor.ScreenX(band.Points[i].X), editor.ScreenY(band.Points[i].Y),
+                editor.ScreenX(band.Points[i + 1].X), editor.ScreenY(band.Points[i + 1].Y));
+}
+
+void TWireManager::DrawBandsIn(IEditorView& editor) {
+  for (auto& band : Bands) DrawBandIn(*band, editor);
 }
 
 void TWireManager::DrawBands() {
@@ -295,7 +299,7 @@ TGrWire* TWireManager::Commit() {
 // ---- creating primitives -------------------------------------------------
 
 void TWireManager::RecordCreated(const std::string& name) {
-  if (Drawing.UndoSink) Drawing.UndoSink->Record(kUndoCreated, Drawing.Elements.get(), name, "", name);
+  if (Drawing.UndoSink) Drawing.UndoSink->Record({ntl::TUndoKind::Created, Drawing.Elements.get(), name, "", name});
 }
 
 TProperty* TWireManager::CreatePrimitive(std::unique_ptr<TGraphElement> element, const char* className,
@@ -333,6 +337,13 @@ TProperty* TWireManager::CreateDot(Extended x, Extended y, bool selected) {
   auto dot = std::make_unique<TGrDot>();
   dot->X = x, dot->Y = y;
   return CreatePrimitive(std::move(dot), "Dot", selected);
+}
+
+TProperty* TWireManager::CreateLine(Extended x1, Extended y1, Extended x2, Extended y2) {
+  if (SamePoint(x1, y1, x2, y2)) return nullptr;
+  auto line = std::make_unique<TGrLine>();
+  line->X1 = x1, line->Y1 = y1, line->X2 = x2, line->Y2 = y2;
+  return CreatePrimitive(std::move(line), "Line", false);
 }
 
 // ---- dots ----------------------------------------------------------------

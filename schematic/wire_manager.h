@@ -52,6 +52,8 @@ class TWireManager {
   void UpdateBands(Extended x, Extended y, bool redraw);
   void DrawBands();
   void EraseBands() { DrawBands(); }  // XOR: drawing again erases
+  // The bands in one window only (after it painted itself anew).
+  void DrawBandsIn(IEditorView& editor);
   // Bands that keep wires attached to the selection while it is dragged.
   void PrepareDrag();
   // Every band becomes wires; returns the drawing's last wire.
@@ -61,11 +63,16 @@ class TWireManager {
   // Split, merge and dot maintenance around one element just created or moved.
   void AfterEdit(ntl::TProperty* entry);
   void MaintainDots(ntl::TProperty* entry);
+  void MaintainDotsAt(Extended x, Extended y);
+  // Where other things connect to an element: a wire's ends, a symbol's pins, a junction's point.
+  static std::vector<TPoint> ContactPoints(TGraphElement& element);
   void Split(ntl::TProperty* entry);
   void Merge(ntl::TProperty* wireEntry);
   // nullptr when the ends coincide.
   ntl::TProperty* CreateWire(Extended x1, Extended y1, Extended x2, Extended y2, bool selected);
   ntl::TProperty* CreateDot(Extended x, Extended y, bool selected);
+  // A plain line with default properties (class Line, the first free Line name); nullptr when the ends coincide.
+  ntl::TProperty* CreateLine(Extended x1, Extended y1, Extended x2, Extended y2);
 
   TDrawing& Drawing;
   std::vector<std::unique_ptr<TWireInfo>> Bands;
@@ -76,7 +83,6 @@ class TWireManager {
   bool Ortho = true;                          // bands run in horizontal and vertical legs
 
  private:
-  void MaintainDotsAt(Extended x, Extended y);
   bool SplitWireBy(ntl::TProperty* wireEntry, ntl::TProperty* by);
   void ReplaceBySplit(ntl::TProperty* wireEntry, Extended px, Extended py);
   // One merge at the wire's end at (x, y); the new wire, or nullptr when none happened.
@@ -84,6 +90,7 @@ class TWireManager {
   ntl::TProperty* CreatePrimitive(std::unique_ptr<TGraphElement> element, const char* className, bool selected);
   void RecordCreated(const std::string& name);
   void DrawBand(const TWireInfo& band);
+  static void DrawBandIn(const TWireInfo& band, IEditorView& editor);
   int splitDepth_ = 0;
 };
 

@@ -306,6 +306,16 @@ void TMDIChildGraphic::Render(QPainter& painter, bool print) {
   if (PaintOverlay) PaintOverlay(painter, model_, print);
 }
 
+void TMDIChildGraphic::RenderAt(QPainter& painter, const QSize& size, bool print) {
+  const int32_t w = model_.W, h = model_.H;
+  const auto xCount = window_->Settings.XDivCount, yCount = window_->Settings.YDivCount;
+  model_.W = std::max(1, size.width());
+  model_.H = std::max(1, size.height() - LegendHeight());
+  Render(painter, print);
+  model_.W = w, model_.H = h;
+  window_->Settings.XDivCount = xCount, window_->Settings.YDivCount = yCount;
+}
+
 void TMDIChildGraphic::Redraw(bool full) {
   Collect(full);
   const project::TGraphWindowSettings& s = window_->Settings;

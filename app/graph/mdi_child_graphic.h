@@ -60,6 +60,8 @@ class TMDIChildGraphic : public QMdiSubWindow {
   std::function<void(QPainter&, const results::TGraphModel&, bool print)> PaintOverlay;
   // The whole graph at the window's plot size with either palette.
   void Render(QPainter& painter, bool print);
+  // The same at another size (printing, the clipboard); the window's view is kept.
+  void RenderAt(QPainter& painter, const QSize& size, bool print);
   const QImage& Image() const { return image_; }
 
   // Reads the buffers again and repaints. full: formulas or results changed

@@ -26,19 +26,19 @@ const TActionDef kActions[] = {
 
     {TCmd::EditGraphicMode, M::Edit, 70030, "", R::Project, false, true},
     {TCmd::EditTextMode, M::Edit, 70031, "", R::Project, false, true},
-    {TCmd::EditUndo, M::Edit, 70032, "Ctrl+Z", R::TextUndo, true},
-    {TCmd::EditRedo, M::Edit, 70033, "Ctrl+Shift+Z", R::TextRedo},
+    {TCmd::EditUndo, M::Edit, 70032, "Ctrl+Z", R::Undo, true},
+    {TCmd::EditRedo, M::Edit, 70033, "Ctrl+Shift+Z", R::Redo},
     {TCmd::EditCut, M::Edit, 70034, "Ctrl+X", R::TextSelection, true},
     {TCmd::EditCopy, M::Edit, 70035, "Ctrl+C", R::Copy},
-    {TCmd::EditPaste, M::Edit, 70036, "Ctrl+V", R::TextPaste},
-    {TCmd::EditRotate, M::Edit, 70037, "Ctrl+R", R::NotYet, true},
-    {TCmd::EditFlip, M::Edit, 70038, "Ctrl+F", R::NotYet},
+    {TCmd::EditPaste, M::Edit, 70036, "Ctrl+V", R::Paste},
+    {TCmd::EditRotate, M::Edit, 70037, "Ctrl+R", R::Transform, true},
+    {TCmd::EditFlip, M::Edit, 70038, "Ctrl+F", R::Transform},
     {TCmd::EditFind, M::Edit, 70039, "", R::TextWindow, true},
     {TCmd::EditFindNext, M::Edit, 70040, "F3", R::TextFindNext},
     {TCmd::EditReplace, M::Edit, 70041, "", R::TextWindow},
 
     {TCmd::InsertText, M::Insert, 70050, "Ctrl+D", R::NotYet},
-    {TCmd::InsertLine, M::Insert, 70051, "Ctrl+L", R::NotYet},
+    {TCmd::InsertLine, M::Insert, 70051, "Ctrl+L", R::Schematic},
     {TCmd::InsertArc, M::Insert, 70052, "", R::NotYet},
     {TCmd::InsertElementName, M::Insert, 70053, "", R::NotYet},
     {TCmd::InsertModelName, M::Insert, 70054, "", R::NotYet},
@@ -73,7 +73,7 @@ const TActionDef kActions[] = {
 
     {TCmd::OptionsLibraries, M::Options, 70100, "", R::Always},
     {TCmd::OptionsDirectories, M::Options, 70101, "", R::Always},
-    {TCmd::OptionsSchematic, M::Options, 70102, "", R::NotYet},
+    {TCmd::OptionsSchematic, M::Options, 70102, "", R::Always},
     {TCmd::OptionsTextEditor, M::Options, 70103, "", R::Always},
     {TCmd::OptionsGraphs, M::Options, 70104, "", R::Always},
     {TCmd::OptionsColors, M::Options, 70105, "", R::Always},
@@ -100,9 +100,6 @@ bool IsEnabled(TEnableRule rule, const TWindowState& s) {
     case R::Desktop: return s.Desktop;
     case R::TextWindow: return s.Text;
     case R::TextSelection: return s.Text && s.Selection;
-    case R::TextUndo: return s.Text && s.CanUndo;
-    case R::TextRedo: return s.Text && s.CanRedo;
-    case R::TextPaste: return s.Text && s.CanPaste;
     case R::TextFindNext: return s.Text && s.SearchText;
     case R::Project: return s.Project;
     case R::Graphics: return s.Graphics;
@@ -110,7 +107,12 @@ bool IsEnabled(TEnableRule rule, const TWindowState& s) {
     case R::GraphWindow: return s.Graph;
     case R::FourierSource: return s.Graph && (s.GraphKind == 2 || s.GraphKind == 6);
     case R::AnyGraphWindow: return s.Graph || s.AnyGraph;
-    case R::Copy: return (s.Text && s.Selection) || s.Graph;
+    case R::Undo: return (s.Text && s.CanUndo) || (s.Schematic && s.SchematicCanUndo);
+    case R::Redo: return (s.Text && s.CanRedo) || (s.Schematic && s.SchematicCanRedo);
+    case R::Copy: return (s.Text && s.Selection) || s.Schematic || s.Graph;
+    case R::Paste: return (s.Text && s.CanPaste) || (s.Schematic && s.DrawingClipboard);
+    case R::Transform: return s.Schematic && s.SchematicSelection;
+    case R::Schematic: return s.Schematic;
     case R::NotYet: return false;
   }
   return false;

@@ -36,9 +36,6 @@ enum class TEnableRule {
   Desktop,       // an active project
   TextWindow,    // an active text window
   TextSelection, // an active text window with a selection
-  TextUndo,      // the text editor can undo
-  TextRedo,      // the text editor can redo
-  TextPaste,     // the text editor can paste
   TextFindNext,  // a text window with a remembered search text
   Project,       // a window of a project opened through its desktop
   Graphics,      // a window of a project in graphics mode
@@ -46,7 +43,12 @@ enum class TEnableRule {
   GraphWindow,   // an active graph window
   FourierSource, // an active graph window of a transient or a Fourier transform
   AnyGraphWindow,  // the active project has a graph window
-  Copy,            // selected text, or an active graph window
+  Undo,          // the active text or schematic window can undo
+  Redo,          // the active text or schematic window can redo
+  Copy,          // a text window with a selection, a schematic window or a graph window
+  Paste,         // the text editor can paste, or a schematic window with the drawing clipboard filled
+  Transform,     // a schematic window with a selection (rotate, flip)
+  Schematic,     // an active schematic window
   NotYet,        // the command is not built yet: always disabled
 };
 
@@ -78,7 +80,12 @@ struct TWindowState {
   bool Results = false;
   bool Graph = false;
   int GraphKind = 0;
-  bool AnyGraph = false;
+  bool AnyGraph = false;  // the active project has a graph window
+  bool Schematic = false;         // an active schematic window
+  bool SchematicCanUndo = false;  // its project's undo buffer
+  bool SchematicCanRedo = false;
+  bool SchematicSelection = false;
+  bool DrawingClipboard = false;  // the drawing clipboard holds elements
 };
 
 bool IsEnabled(TEnableRule rule, const TWindowState& state);

@@ -29,5 +29,6 @@ inline constexpr int kMsgErrorCaption = 65402;
 inline constexpr int kMsgInformationCaption = 65483;
 inline constexpr int kMsgCannotReadFile = 65488;
 inline constexpr int kMsgCannotWriteFile = 65490;
+inline constexpr int kMsgNewProjectStem = 73103;  // "Projekt": new projects are Projekt1.ntl, ...
 
 }  // namespace nodra::app

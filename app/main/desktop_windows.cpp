@@ -1,9 +1,11 @@
 #include "app/main/desktop_windows.h"
 
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QObject>
 
 #include "app/graph/graph_windows.h"
+#include "app/main/normal_geometry.h"
 #include "app/schematic/mdi_child_schematic.h"
 #include "app/text/mdi_child_text.h"
 #include "app/schematic/schematic_view.h"
@@ -18,7 +20,16 @@ void Place(QMdiSubWindow& window, const project::TRect& r) {
   window.setGeometry(r.Left, r.Top, std::max(r.Width, 120), std::max(r.Height, 60));
 }
 
+// A title with the modified marker's place.
+QString Marked(const QString& title) { return title.isEmpty() ? title : title + QStringLiteral("[*]"); }
+
 }  // namespace
+
+void TDesktopWindows::ShowModified(bool modified) {
+  if (text_) text_->setWindowModified(modified || text_->Modified());
+  for (auto& w : schematics_)
+    if (w) w->setWindowModified(modified);
+}
 
 TDesktopWindows::TDesktopWindows(QMdiArea& mdi, const TSchematicSettings& settings)
     : mdi_(mdi), settings_(settings) {}
@@ -75,7 +86,11 @@ void TDesktopWindows::OpenTextWindow(project::TDesktop& desktop) {
   auto* window = new TMDIChildText();
   window->Load(Q(desktop.ProjectFile));
   mdi_.addSubWindow(window);
-  if (desktop.TextWindow) Place(*window, *desktop.TextWindow);
+  if (desktop.TextWindow && (desktop.TextWindowPlaced || !PlaceNew))
+    Place(*window, *desktop.TextWindow);
+  else if (PlaceNew)
+    PlaceNew(*window);
+  TrackNormalGeometry(*window);
   text_ = window;
   if (TextWindowOpened) TextWindowOpened(*window);
   window->show();
@@ -92,15 +107,19 @@ void TDesktopWindows::OpenSchematicWindows(project::TDesktop& desktop) {
   schematics_.clear();
   desktop.Drawing.Switches = settings_.Switches;
   desktop.Drawing.GridDiv = settings_.GridDiv;
-  for (size_t i = 0; i < desktop.SchematicWindows.size(); ++i) AddSchematicWindow(desktop, i);
+  for (size_t i = 0; i < desktop.SchematicWindows.size(); ++i)
+    AddSchematicWindow(desktop, i, desktop.SchematicWindowsPlaced);
   if (QMdiSubWindow* first = FirstWindow()) mdi_.setActiveSubWindow(first);
 }
 
-TMDIChildSchematic* TDesktopWindows::AddSchematicWindow(project::TDesktop& desktop, size_t index) {
+TMDIChildSchematic* TDesktopWindows::AddSchematicWindow(project::TDesktop& desktop, size_t index, bool stored) {
   auto* window = new TMDIChildSchematic(settings_);
   mdi_.addSubWindow(window);
   window->ReadSettings(desktop.SchematicWindows[index]);
+  if (!stored && PlaceNew) PlaceNew(*window);
+  TrackNormalGeometry(*window);
   window->SetDrawing(&desktop.Drawing);
+  window->View().SetSession(&desktop.EditSession);
   window->SetCaption(Q(desktop.ProjectFile), static_cast<int>(index) + 1);
   schematics_.emplace_back(window);
   QObject::connect(window, &TMDIChildSchematic::NewWindowRequested, window,
@@ -114,7 +133,7 @@ TMDIChildSchematic* TDesktopWindows::NewSchematicWindow(project::TDesktop& deskt
   // The records follow the open windows first, so the new one is numbered after them.
   StoreStates(desktop);
   desktop.SchematicWindows.emplace_back();
-  TMDIChildSchematic* window = AddSchematicWindow(desktop, desktop.SchematicWindows.size() - 1);
+  TMDIChildSchematic* window = AddSchematicWindow(desktop, desktop.SchematicWindows.size() - 1, false);
   window->View().ZoomToFit();
   desktop.UpdateCaptions();
   mdi_.setActiveSubWindow(window);
@@ -138,8 +157,7 @@ void TDesktopWindows::StoreStates(project::TDesktop& desktop) {
     const QByteArray bytes = text_->Text();
     desktop.Text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
     if (text_->Modified()) desktop.Modified = true;
-    if (text_->isMaximized() || text_->isMinimized()) text_->showNormal();
-    const QRect g = text_->geometry();
+    const QRect g = NormalGeometry(*text_);
     desktop.TextWindow = project::TRect{g.x(), g.y(), g.width(), g.height()};
   }
   // Windows the user closed leave the list; the rest are written in order.
@@ -161,9 +179,9 @@ void TDesktopWindows::StoreStates(project::TDesktop& desktop) {
 
 void TDesktopWindows::SetCaptions(const project::TDesktopCaptions& captions) {
   if (Graphs) Graphs->SetCaptions(captions);
-  if (text_ && !captions.TextWindow.empty()) text_->setWindowTitle(Q(captions.TextWindow));
+  if (text_ && !captions.TextWindow.empty()) text_->setWindowTitle(Marked(Q(captions.TextWindow)));
   for (size_t i = 0; i < schematics_.size() && i < captions.SchematicWindows.size(); ++i)
-    if (schematics_[i]) schematics_[i]->setWindowTitle(Q(captions.SchematicWindows[i]));
+    if (schematics_[i]) schematics_[i]->setWindowTitle(Marked(Q(captions.SchematicWindows[i])));
 }
 
 void TDesktopWindows::Redraw(project::TDesktop&) {
@@ -176,6 +194,18 @@ void TDesktopWindows::ShowError(project::TDesktop&, const ntl::TErrorInfo& error
     ErrorDisplay(error);
   else if (text_)
     text_->SelectRange(error.Start, error.End);
+}
+
+bool TDesktopWindows::AskValue(project::TDesktop&, const std::string& caption, std::string& value, bool selectAll) {
+  bool ok = false;
+  QInputDialog dialog(mdi_.window());
+  dialog.setWindowTitle(Q(caption));
+  dialog.setLabelText(Q(caption));
+  dialog.setTextValue(Q(value));
+  if (!selectAll) dialog.setOption(QInputDialog::NoButtons, false);
+  ok = dialog.exec() == QDialog::Accepted;
+  if (ok) value = dialog.textValue().toStdString();
+  return ok;
 }
 
 void TDesktopWindows::UpdateMenus(project::TDesktop&) {

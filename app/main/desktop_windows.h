@@ -60,6 +60,7 @@ class TDesktopWindows : public project::IDesktopViews {
 
   // The project's graph windows and DC value window (set by the main window).
   std::unique_ptr<TGraphWindows> Graphs;
+  bool AskValue(project::TDesktop& desktop, const std::string& caption, std::string& value, bool selectAll) override;
 
   // Set by the main window: a new window joins its routing (close questions, menus).
   std::function<void(TMDIChildText&)> TextWindowOpened;
@@ -68,10 +69,17 @@ class TDesktopWindows : public project::IDesktopViews {
   // Shows where a compile error is (its message is already shown); without
   // it the range is selected in the project's text window.
   std::function<void(const ntl::TErrorInfo&)> ErrorDisplay;
+  // Places a window that has no stored place (the main window cascades it).
+  std::function<void(QMdiSubWindow&)> PlaceNew;
+
+  // The modified marker of every window's title follows the project.
+  void ShowModified(bool modified);
+
 
  private:
   void Discard(QMdiSubWindow* window);
-  TMDIChildSchematic* AddSchematicWindow(project::TDesktop& desktop, size_t index);
+  // stored: the record's place came from the settings file; otherwise PlaceNew places it.
+  TMDIChildSchematic* AddSchematicWindow(project::TDesktop& desktop, size_t index, bool stored);
 
   QMdiArea& mdi_;
   const TSchematicSettings& settings_;

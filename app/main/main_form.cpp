@@ -10,9 +10,11 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
+#include <algorithm>
 
 #include "app/graph/graph_measure.h"
 #include "app/graph/graph_messages.h"
@@ -30,6 +32,8 @@
 #include "app/schematic/mdi_child_schematic.h"
 #include "app/main/main_settings.h"
 #include "app/main/main_toolbars.h"
+#include "app/main/normal_geometry.h"
+#include "app/main/window_places.h"
 #include "app/text/mdi_child_text.h"
 #include "app/main/nodra_application.h"
 #include "app/main/qt_user_interface.h"
@@ -166,7 +170,13 @@ void TMainForm::BuildMenus() {
   QMenu* toolbars = nullptr;
   for (const TActionDef& def : MainActions()) {
     QMenu*& menu = menus[def.Menu];
-    if (!menu) menu = menuBar()->addMenu(M(MenuCaption(def.Menu)));
+    if (!menu) {
+      menu = menuBar()->addMenu(M(MenuCaption(def.Menu)));
+      if (def.Menu == TMenu::Window) {
+        windowMenu_ = menu;
+        connect(menu, &QMenu::aboutToShow, this, &TMainForm::FillWindowMenu);
+      }
+    }
     QMenu* target = menu;
     if (def.InToolbarsSubmenu) {
       if (!toolbars) toolbars = menu->addMenu(M(kMsgMenuToolbars));
@@ -232,13 +242,21 @@ void TMainForm::UpdateMenuItems() {
     state.AnyGraph = !measure_->GraphWindows(desktop).empty();
   if (TOpenProject* p = ProjectOf(mdi_->activeSubWindow())) {
     state.Desktop = state.Project = true;
+    if (qobject_cast<TMDIChildSchematic*>(mdi_->activeSubWindow())) {
+      project::TDesktop& d = *p->Desktop;
+      state.Schematic = true;
+      state.SchematicCanUndo = d.UndoBuffer.CanUndo() && !d.EditSession.IsBusy();
+      state.SchematicCanRedo = d.UndoBuffer.CanRedo() && !d.EditSession.IsBusy();
+      state.SchematicSelection = d.EditSession.CanTransform();
+      state.DrawingClipboard = !schematic::GrClipboard().Objects.empty();
+    }
     state.Graphics = p->Desktop->EditMode == project::kModeGraphics;
     state.Results = CanShowAnalysisInfo(p->Desktop.get());
-    if (state.Graphics) {
-      setWindowTitle(QStringLiteral("Nodra - [") + Q(p->Desktop->ProjectFile) + QStringLiteral("]"));
-      status_->SetHelp(M(kMsgSchematicWindowHint));
-    }
+    if (state.Graphics) status_->SetHelp(M(kMsgSchematicWindowHint));
+    // Every window of a project shows whether the project has unsaved changes.
+    p->Windows->ShowModified(p->Desktop->Modified);
   }
+  UpdateTitle();
   // Check marks mirror the mode and the display switches.
   const schematic::TViewSwitches& sw = schematicSettings_->Switches;
   const std::pair<TCmd, bool> marks[] = {
@@ -258,14 +276,12 @@ void TMainForm::UpdateMenuItems() {
     action->setShortcut(QKeySequence(Q(keys[i]), QKeySequence::PortableText));
   }
   if (!state.Child) {
-    setWindowTitle(QStringLiteral("Nodra"));
     status_->SetHelp(M(kMsgNoWindowHint));
   } else if (state.Graph) {
     status_->SetHelp(GMsg(kMsgGraphStatusHint));
   } else if (qobject_cast<TWatchDialog*>(mdi_->activeSubWindow())) {
     status_->SetHelp(GMsg(kMsgWatchStatusHint));
   } else if (text) {
-    setWindowTitle(QStringLiteral("Nodra - ") + QFileInfo(text->FileName()).fileName());
     status_->SetHelp(M(kMsgTextWindowHint));
     // Relative names in include resolve in the project's folder.
     if (!text->FileName().isEmpty()) QDir::setCurrent(QFileInfo(text->FileName()).absolutePath());
@@ -282,6 +298,10 @@ void TMainForm::Run(TCmd cmd) {
     return;
   }
   if (libraryCommands_->Run(cmd)) {
+    UpdateMenuItems();
+    return;
+  }
+  if (RunSchematic(cmd)) {
     UpdateMenuItems();
     return;
   }
@@ -327,14 +347,31 @@ void TMainForm::Run(TCmd cmd) {
     case TCmd::AnalysisFrequency:
     case TCmd::AnalysisAcParam:
     case TCmd::AnalysisFourier: RunAnalysisCommand(cmd); break;
-    case TCmd::WindowCascade: mdi_->cascadeSubWindows(); break;
-    case TCmd::WindowTile: mdi_->tileSubWindows(); break;
+    case TCmd::WindowCascade: ArrangeWindows(false); break;
+    case TCmd::WindowTile: ArrangeWindows(true); break;
     case TCmd::WindowMinimizeAll:
       for (QMdiSubWindow* w : mdi_->subWindowList()) w->showMinimized();
       break;
     default: break;  // commands still to come are disabled
   }
   UpdateMenuItems();
+}
+
+bool TMainForm::RunSchematic(TCmd cmd) {
+  if (!qobject_cast<TMDIChildSchematic*>(mdi_->activeSubWindow())) return false;
+  project::TDesktop* d = ActiveDesktop();
+  if (!d) return false;
+  schematic::TEditSession& s = d->EditSession;
+  switch (cmd) {
+    case TCmd::EditUndo: s.Undo(); return true;
+    case TCmd::EditRedo: s.Redo(); return true;
+    case TCmd::EditRotate: s.Rotate(); return true;
+    case TCmd::EditFlip: s.Flip(); return true;
+    case TCmd::InsertLine: s.StartLineMode(); return true;
+    case TCmd::EditCopy: d->CopySelection(); return true;
+    case TCmd::EditPaste: d->Paste(); return true;
+    default: return false;
+  }
 }
 
 THelpWindow& TMainForm::Help() {
@@ -371,7 +408,9 @@ TMDIChildText* TMainForm::OpenTextFile(const QString& fileName) {
   window->CloseQuery = [this](TMDIChildText& w) { return AskSave(w); };
   connect(window, &TMDIChildText::StateChanged, this, &TMainForm::UpdateMenuItems);
   mdi_->addSubWindow(window);
-  window->showMaximized();
+  PlaceNewWindow(*window);
+  TrackNormalGeometry(*window);
+  window->show();
   mdi_->setActiveSubWindow(window);
   status_->Clear();
   UpdateMenuItems();
@@ -380,10 +419,10 @@ TMDIChildText* TMainForm::OpenTextFile(const QString& fileName) {
 
 QString TMainForm::ProposedNewName(const QString& folder) {
   for (int n = 1; n <= 1000; ++n) {
-    QString name = QStringLiteral("Projekt%1.ntl").arg(n);
+    QString name = M(kMsgNewProjectStem) + QStringLiteral("%1.ntl").arg(n);
     if (!QFileInfo::exists(QDir(folder).filePath(name))) return name;
   }
-  return QStringLiteral("Projekt1000.ntl");
+  return M(kMsgNewProjectStem) + QStringLiteral("1000.ntl");
 }
 
 TMDIChildText* TMainForm::NewProject(const QString& fileName) {
@@ -403,7 +442,15 @@ TMDIChildText* TMainForm::NewProject(const QString& fileName) {
 
 bool TMainForm::SaveActive() {
   TMDIChildText* text = ActiveText();
-  if (!text) return false;
+  if (!text) {
+    // A schematic window: its project, settings and drawing.
+    project::TDesktop* desktop = ActiveDesktop();
+    if (!desktop) return false;
+    if (auto error = desktop->SaveSettings()) ui_->ShowMessage(*error, TMsgKind::Error);
+    const bool saved = desktop->SaveProject();
+    UpdateMenuItems();
+    return saved;
+  }
   // A project's own text is saved by its desktop, which then knows it unchanged.
   TOpenProject* p = ProjectOf(text);
   if (p && SameFile(text->FileName(), Q(p->Desktop->ProjectFile))) {
@@ -488,7 +535,8 @@ void TMainForm::SelectError(const ntl::TErrorInfo& error) {
     if (!window) window = OpenTextFile(file);
   }
   if (window) {
-    window->showNormal();
+    // To the front; a maximised window stays so.
+    if (window->isMinimized()) window->showNormal();
     mdi_->setActiveSubWindow(window);
     window->raise();
     window->SelectRange(error.Start, error.End);
@@ -548,9 +596,18 @@ QMdiSubWindow* TMainForm::OpenProject(const QString& fileName) {
     w.RepeatRequested = [this] { RunAnalysisCommand(TCmd::AnalysisRepeat); };
     w.ExtendRequested = [this] { RunAnalysisCommand(TCmd::AnalysisExtend); };
   };
+  p->Windows->PlaceNew = [this](QMdiSubWindow& w) { PlaceNewWindow(w); };
   p->Desktop = std::make_unique<project::TDesktop>(
       project::TDesktopContext{ui_, nullptr, desktops_.get(), p->Windows.get()});
   p->Windows->Graphs->Attach(*p->Desktop);
+  // The editing state drives the menus and the hint panel.
+  p->Desktop->EditSession.StateChanged = [this] { UpdateMenuItems(); };
+  p->Desktop->EditSession.ShowHint = [this](schematic::THint hint) {
+    const int id = hint == schematic::THint::LineStart ? kMsgLineStartHint
+                   : hint == schematic::THint::LineEnd ? kMsgLineEndHint
+                                                       : kMsgSchematicWindowHint;
+    status_->SetHelp(M(id));
+  };
   p->Desktop->Run.Manager = circuits_.get();
   p->Desktop->Run.Thread = simThread_.get();
   p->Desktop->Run.LoadModelLibraries(*ui_, programFolder_, QFileInfo(absolute).absolutePath().toStdString());
@@ -605,23 +662,61 @@ void TMainForm::DropProject(TOpenProject& project) {
 }
 
 bool TMainForm::CloseAllProjects() {
-  while (!projects_.empty()) {
-    TOpenProject& p = *projects_.back();
-    if (!p.Desktop->AskSave()) return false;
-    p.Desktop->Close();
-    DropProject(p);
+  // Every question first: a Cancel anywhere leaves every window as it was.
+  std::vector<std::pair<TOpenProject*, TAnswer>> projectAnswers;
+  for (const auto& p : projects_) {
+    const TAnswer answer = p->Desktop->AskSaveQuestion();
+    if (answer == TAnswer::Cancel) return false;
+    projectAnswers.emplace_back(p.get(), answer);
+  }
+  std::vector<std::pair<TMDIChildText*, TAnswer>> fileAnswers;
+  for (QMdiSubWindow* w : mdi_->subWindowList()) {
+    auto* text = qobject_cast<TMDIChildText*>(w);
+    if (!text || ProjectOf(w) || !text->Modified()) continue;
+    const TAnswer answer = ui_->Ask(WithToken(kMsgAskSave, text->FileName()).toStdString(), TButtons::YesNoCancel);
+    if (answer == TAnswer::Cancel) return false;
+    fileAnswers.emplace_back(text, answer);
+  }
+  // Then the answers: what cannot be saved stays open with its changes.
+  for (auto& [text, answer] : fileAnswers) {
+    if (answer == TAnswer::No) {
+      text->SetModified(false);
+    } else if (!text->SaveAs(text->FileName()).isEmpty()) {
+      ui_->ShowMessage(WithToken(kMsgCannotWriteFile, text->FileName()).toStdString(), TMsgKind::Error);
+      return false;
+    }
+  }
+  for (auto& [p, answer] : projectAnswers) {
+    if (!p->Desktop->ApplySaveAnswer(answer)) return false;
+    p->Desktop->Close();
+    DropProject(*p);
   }
   return true;
 }
 
 void TMainForm::SwitchMode(bool graphics) {
-  TOpenProject* p = ProjectOf(mdi_->activeSubWindow());
+  QMdiSubWindow* active = mdi_->activeSubWindow();
+  TOpenProject* p = ProjectOf(active);
   if (!p) return;
+  // The project's windows change; a maximised one hands its state on.
+  const bool maximised = active->isMaximized();
   if (graphics)
     p->Desktop->SwitchToGraphics();
   else
     p->Desktop->SwitchToText();
   p->Desktop->UpdateCaptions();
+  if (QMdiSubWindow* first = p->Windows->FirstWindow(); first && maximised) {
+    first->showMaximized();
+    mdi_->setActiveSubWindow(first);
+  }
+}
+
+void TMainForm::SchematicSettingsChanged() {
+  for (const auto& p : projects_) {
+    p->Desktop->Drawing.Switches = schematicSettings_->Switches;
+    p->Desktop->Drawing.GridDiv = schematicSettings_->GridDiv;
+    for (TMDIChildSchematic* w : p->Windows->SchematicWindows()) w->View().ClearAndRedraw();
+  }
 }
 
 void TMainForm::ToggleDisplaySwitch(TCmd cmd) {
@@ -640,6 +735,21 @@ void TMainForm::ToggleDisplaySwitch(TCmd cmd) {
     p->Desktop->Drawing.Switches = s;
     for (TMDIChildSchematic* w : p->Windows->SchematicWindows()) w->View().ClearAndRedraw();
   }
+}
+
+bool TMainForm::SimulationDone() {
+  for (const auto& p : projects_) {
+    project::TProjectRun& run = p->Desktop->Run;
+    if (!run.Circuit) continue;
+    if (!run.Hold()) {
+      run.Wake();
+      return false;
+    }
+    const bool done = run.Circuit->Elements.empty() || run.Circuit->AllTasksDone();
+    run.Wake();
+    if (!done) return false;
+  }
+  return true;
 }
 
 void TMainForm::RefreshGraphWindows() {
@@ -692,11 +802,90 @@ void TMainForm::WindowActivated(QMdiSubWindow* window) {
   run.Wake();
 }
 
+void TMainForm::UpdateTitle() {
+  // "Nodra - [full name]" for every kind of window, with the modified marker.
+  QMdiSubWindow* active = mdi_->activeSubWindow();
+  QString file;
+  if (project::TDesktop* desktop = ActiveDesktop())
+    file = Q(desktop->ProjectFile);
+  else if (TMDIChildText* text = ActiveText())
+    file = QFileInfo(text->FileName()).absoluteFilePath();
+  if (!active || file.isEmpty()) {
+    setWindowTitle(QStringLiteral("Nodra"));
+    setWindowModified(false);
+    return;
+  }
+  setWindowTitle(QStringLiteral("Nodra - [") + file + QStringLiteral("][*]"));
+  setWindowModified(active->isWindowModified());
+}
+
+QMdiSubWindow* TMainForm::PlaceNewWindow(QMdiSubWindow& window) {
+  std::vector<TPlace> open;
+  for (QMdiSubWindow* w : mdi_->subWindowList()) {
+    if (w == &window || w->isMinimized() || !w->isVisible()) continue;
+    const QRect g = NormalGeometry(*w);
+    open.push_back({g.x(), g.y(), g.width(), g.height()});
+  }
+  const QSize area = mdi_->viewport()->size();
+  const TPlace p = NewWindowPlace(area.width(), area.height(), open);
+  window.setGeometry(p.Left, p.Top, p.Width, p.Height);
+  return &window;
+}
+
+void TMainForm::ArrangeWindows(bool tile) {
+  std::vector<QMdiSubWindow*> windows;
+  // The active window ends on top: the cascade's last place, the tiling's first.
+  for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::StackingOrder))
+    if (!w->isMinimized() && w->isVisible()) windows.push_back(w);
+  if (windows.empty()) return;
+  if (tile) std::reverse(windows.begin(), windows.end());
+  const QSize area = mdi_->viewport()->size();
+  const int n = static_cast<int>(windows.size());
+  const std::vector<TPlace> places =
+      tile ? TilePlaces(area.width(), area.height(), n) : CascadePlaces(area.width(), area.height(), n);
+  QMdiSubWindow* active = mdi_->activeSubWindow();
+  for (int i = 0; i < n; ++i) {
+    if (windows[i]->isMaximized()) windows[i]->showNormal();
+    windows[i]->setGeometry(places[i].Left, places[i].Top, places[i].Width, places[i].Height);
+    if (!tile) windows[i]->raise();
+  }
+  if (active) mdi_->setActiveSubWindow(active);
+}
+
+void TMainForm::FillWindowMenu() {
+  // Qt's convention: the open windows, numbered, the active one checked.
+  for (QAction* a : windowList_) {
+    windowMenu_->removeAction(a);
+    a->deleteLater();
+  }
+  windowList_.clear();
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList();
+  if (windows.isEmpty()) return;
+  windowList_.push_back(windowMenu_->addSeparator());
+  for (int i = 0; i < windows.size(); ++i) {
+    QMdiSubWindow* w = windows[i];
+    QString title = w->windowTitle();
+    title.replace(QStringLiteral("[*]"), w->isWindowModified() ? QStringLiteral("*") : QString());
+    title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction* a = windowMenu_->addAction(i < 9 ? QStringLiteral("&%1 %2").arg(i + 1).arg(title) : title);
+    a->setCheckable(true);
+    a->setChecked(w == mdi_->activeSubWindow());
+    connect(a, &QAction::triggered, this, [this, w = QPointer<QMdiSubWindow>(w)] {
+      if (!w) return;
+      if (w->isMinimized()) w->showNormal();
+      mdi_->setActiveSubWindow(w);
+    });
+    windowList_.push_back(a);
+  }
+}
+
 void TMainForm::FileSaveAsItemClick() {
   TMDIChildText* text = ActiveText();
-  if (!text) return;
+  project::TDesktop* desktop = ActiveDesktop();
+  if (!text && !desktop) return;
+  const QString current = text ? text->FileName() : Q(desktop->ProjectFile);
   const QString name =
-      QFileDialog::getSaveFileName(this, M(kMsgSaveAsTitle), text->FileName(), DialogFilter(kMsgSaveFilter));
+      QFileDialog::getSaveFileName(this, M(kMsgSaveAsTitle), current, DialogFilter(kMsgSaveFilter));
   if (!name.isEmpty()) SaveActiveAs(name);
 }
 

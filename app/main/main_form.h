@@ -14,6 +14,7 @@
 #include "ntl/error_info.h"
 
 class QAction;
+class QMenu;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -97,6 +98,8 @@ class TMainForm : public QMainWindow {
   QMdiSubWindow* OpenProject(const QString& fileName);
   // The desktop of the active window, or null.
   project::TDesktop* ActiveDesktop() const;
+  // True when no open project has a task left to compute.
+  bool SimulationDone();
   // Every graph window of every project reads its buffers again.
   void RefreshGraphWindows();
   // The active graph window, or null.
@@ -110,9 +113,13 @@ class TMainForm : public QMainWindow {
   TGraphMeasure& Measure() { return *measure_; }
   // Schematic settings the schematic windows draw with.
   TSchematicSettings& SchematicSettings() { return *schematicSettings_; }
+  // The schematic settings changed: every drawing takes them and its windows repaint.
+  void SchematicSettingsChanged();
 
   // The name "Projekt<n>.ntl" proposed for a new project in folder.
   static QString ProposedNewName(const QString& folder);
+  // Gives a new window its place: cascaded after the open ones, a share of the area.
+  QMdiSubWindow* PlaceNewWindow(QMdiSubWindow& window);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -120,6 +127,8 @@ class TMainForm : public QMainWindow {
  private:
   void BuildMenus();
   void Run(TCmd cmd);
+  // Commands of an active schematic window; false when they are not its.
+  bool RunSchematic(TCmd cmd);
   TMDIChildText* FindText(const QString& fileName) const;
   bool AskSave(TMDIChildText& window);
 
@@ -134,6 +143,11 @@ class TMainForm : public QMainWindow {
   bool CloseAllProjects();
   void DropProject(TOpenProject& project);
   void SwitchMode(bool graphics);
+  void UpdateTitle();
+  // Cascades (or tiles) the windows that are not minimised over the area.
+  void ArrangeWindows(bool tile);
+  // The open windows at the end of the Window menu.
+  void FillWindowMenu();
   void ToggleDisplaySwitch(TCmd cmd);
   void RunAnalysisCommand(TCmd cmd);
   void WindowActivated(QMdiSubWindow* window);
@@ -145,6 +159,8 @@ class TMainForm : public QMainWindow {
   IUserInterface* ui_;
   std::string programFolder_;
   std::map<TCmd, QAction*> actions_;
+  QMenu* windowMenu_ = nullptr;
+  std::vector<QAction*> windowList_;  // the Window menu's entries of open windows
   // The program's one simulation thread and the circuits it runs, from start
   // to close; declared before the projects, which leave it first.
   std::unique_ptr<engine::TCircuitMgr> circuits_;

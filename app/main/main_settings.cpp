@@ -8,6 +8,7 @@
 
 #include "app/settings/algorithm_setup.h"
 #include "app/settings/graph_setup.h"
+#include "app/settings/schematic_setup.h"
 #include "app/main/library_commands.h"
 #include "app/main/main_form.h"
 #include "app/main/main_toolbars.h"
@@ -37,6 +38,10 @@ void ToSchematic(const TProgramSettings& p, TSchematicSettings& s) {
   s.GridColor = p.GridColor;
   s.ViewMoveCoeff = p.ViewMoveCoeff;
   s.ViewZoomCoeff = p.ViewZoomCoeff;
+  s.Ortho = p.Ortho;
+  s.PinSnap = p.PinSnap;
+  s.PinSnapRadius = p.PinSnapRadius;
+  s.ElementSelRadius = p.ElementSelRadius;
   s.Switches.PinsVisible = p.PinsVisible;
   s.Switches.ElementNamesVisible = p.ElementNamesVisible;
   s.Switches.ModelNamesVisible = p.ModelNamesVisible;
@@ -55,6 +60,10 @@ void FromSchematic(const TSchematicSettings& s, TProgramSettings& p) {
   p.GridColor = s.GridColor;
   p.ViewMoveCoeff = s.ViewMoveCoeff;
   p.ViewZoomCoeff = s.ViewZoomCoeff;
+  p.Ortho = s.Ortho;
+  p.PinSnap = s.PinSnap;
+  p.PinSnapRadius = s.PinSnapRadius;
+  p.ElementSelRadius = s.ElementSelRadius;
   p.PinsVisible = s.Switches.PinsVisible;
   p.ElementNamesVisible = s.Switches.ElementNamesVisible;
   p.ModelNamesVisible = s.Switches.ModelNamesVisible;
@@ -163,6 +172,17 @@ bool TMainSettings::Run(TCmd cmd) {
       if (dialog.exec() == QDialog::Accepted) SetGraphDivisions(dialog.XDivWidth(), dialog.YDivWidth());
       return true;
     }
+    case TCmd::OptionsSchematic: {
+      TSchematicSetup& dialog = SchematicDialog();
+      FromSchematic(form_.SchematicSettings(), settings_);
+      const TProgramSettings& p = settings_;
+      dialog.SetValues(TSchematicSetupValues{p.GridVisible, p.GridActive, p.GridDiv, p.GridColor, p.Ortho,
+                                             p.PinSnap, p.PinSnapRadius, p.ElementSelRadius, p.ElementSelColor,
+                                             p.ViewMoveCoeff, p.ViewZoomCoeff, p.BackgroundColor,
+                                             p.ViewAutoRefresh});
+      if (dialog.exec() == QDialog::Accepted) SetSchematicEditor(dialog.Values());
+      return true;
+    }
     case TCmd::OptionsDirectories: {
       TPathsSetup& dialog = PathsDialog();
       dialog.SetWorkDir(settings_.WorkDir);
@@ -194,6 +214,32 @@ void TMainSettings::SetGraphDivisions(int xDivWidth, int yDivWidth) {
 }
 
 void TMainSettings::SetWorkDir(const QString& folder) { settings_.WorkDir = folder; }
+
+void TMainSettings::SetSchematicEditor(const TSchematicSetupValues& v) {
+  TProgramSettings& p = settings_;
+  FromSchematic(form_.SchematicSettings(), p);
+  p.GridVisible = v.GridVisible;
+  p.GridActive = v.GridActive;
+  p.GridDiv = v.GridDiv;
+  p.GridColor = v.GridColor;
+  p.Ortho = v.Ortho;
+  p.PinSnap = v.PinSnap;
+  p.PinSnapRadius = v.PinSnapRadius;
+  p.ElementSelRadius = v.ElementSelRadius;
+  p.ElementSelColor = v.ElementSelColor;
+  p.ViewMoveCoeff = v.ViewMoveCoeff;
+  p.ViewZoomCoeff = v.ViewZoomCoeff;
+  p.BackgroundColor = v.BackgroundColor;
+  p.ViewAutoRefresh = v.ViewAutoRefresh;
+  // The display switches of the View menu stay as they are.
+  ApplyProgramSettings(form_.SchematicSettings(), p, false);
+  form_.SchematicSettingsChanged();
+}
+
+TSchematicSetup& TMainSettings::SchematicDialog() {
+  if (!schematicDialog_) schematicDialog_ = new TSchematicSetup(ui_, &form_);
+  return *schematicDialog_;
+}
 
 void TMainSettings::StyleTextWindows(bool all) {
   if (all) ++styleGeneration_;

@@ -24,6 +24,8 @@ class TMainForm;
 class TMainToolbars;
 class TAlgorithmSetup;
 class TGraphSetup;
+class TSchematicSetup;
+struct TSchematicSetupValues;
 class TPathsSetup;
 class TTextEditorSetup;
 
@@ -54,12 +56,15 @@ class TMainSettings : public QObject {
   void SetSimulation(const engine::TConfiguration& config);
   void SetGraphDivisions(int xDivWidth, int yDivWidth);
   void SetWorkDir(const QString& folder);
+  // The schematic editor setup: stored and given to every schematic window.
+  void SetSchematicEditor(const TSchematicSetupValues& values);
 
   // The dialogs, created on first use and kept with their last values.
   TTextEditorSetup& TextEditorDialog();
   TAlgorithmSetup& AlgorithmDialog();
   TGraphSetup& GraphDialog();
   TPathsSetup& PathsDialog();
+  TSchematicSetup& SchematicDialog();
 
  signals:
   void GraphSettingsChanged();  // graph windows redraw
@@ -80,6 +85,7 @@ class TMainSettings : public QObject {
   TAlgorithmSetup* algorithmDialog_ = nullptr;
   TGraphSetup* graphDialog_ = nullptr;
   TPathsSetup* pathsDialog_ = nullptr;
+  TSchematicSetup* schematicDialog_ = nullptr;
 };
 
 }  // namespace nodra::app

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "app/main/main_form.h"
+#include "app/schematic/schematic_scripts.h"
 
 namespace nodra::app {
 
@@ -34,6 +35,7 @@ constexpr TNamedCommand kCommands[] = {
     {"tile", TCmd::WindowTile},           {"cascade", TCmd::WindowCascade},
     {"run", TCmd::AnalysisRun},           {"transient", TCmd::AnalysisTransient},
     {"dc", TCmd::AnalysisDc},             {"export", TCmd::AnalysisExport},
+    {"schematic-setup", TCmd::OptionsSchematic},
 };
 
 constexpr int kTitleHeight = 22;
@@ -48,7 +50,9 @@ void DrawWindow(QPainter& painter, QWidget& window, QPoint at) {
   QFont font = painter.font();
   font.setBold(true);
   painter.setFont(font);
-  painter.drawText(title.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, window.windowTitle());
+  QString caption = window.windowTitle();
+  caption.replace(QStringLiteral("[*]"), window.isWindowModified() ? QStringLiteral("*") : QString());
+  painter.drawText(title.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, caption);
   painter.drawPixmap(at, contents);
   painter.setPen(QColor(64, 64, 64));
   painter.drawRect(QRect(title.topLeft(), QSize(contents.width(), contents.height() + kTitleHeight)).adjusted(0, 0, -1, -1));
@@ -82,11 +86,13 @@ TScreenshotRequest TakeScreenshotArgs(std::vector<std::string>& args) {
       request.Clicks.push_back(value);
     } else if (const auto cmd = ScreenshotCommand(value)) {
       request.Commands.push_back(*cmd);
+    } else if (IsSchematicScript(value)) {
+      request.Scripts.emplace_back(request.Commands.size(), value);
     } else {
       request.Error = "unknown command: " + value;
     }
   }
-  if (request.File.isEmpty() && request.Error.empty() && !request.Commands.empty())
+  if (request.File.isEmpty() && request.Error.empty() && (!request.Commands.empty() || !request.Scripts.empty()))
     request.Error = "--screenshot-command needs --screenshot";
   args = std::move(rest);
   return request;
@@ -163,7 +169,7 @@ void ScheduleScreenshot(TMainForm& form, const QWidget& startupWindow, const TSc
       started->start();
       QObject::connect(wait, &QTimer::timeout, &form, [&form, wait, started, last, take] {
         if (started->elapsed() < last + kCommandGapMs) return;
-        const bool busy = form.SimThread().Progress().Busy;
+        const bool busy = !form.SimulationDone();
         if (busy && started->elapsed() < 300'000) return;
         wait->stop();
         wait->deleteLater();
@@ -181,6 +187,13 @@ void ScheduleScreenshot(TMainForm& form, const QWidget& startupWindow, const TSc
           return;
         }
         button->click();
+      });
+    }
+    // A script runs between the commands before and after it.
+    for (const auto& [after, name] : request.Scripts) {
+      const int when = after == 0 ? 0 : static_cast<int>(after) * kCommandGapMs - kCommandGapMs / 2;
+      QTimer::singleShot(when, &form, [&form, script = name] {
+        if (!RunSchematicScript(form, script)) std::fprintf(stderr, "No schematic window to edit\n");
       });
     }
     for (size_t i = 0; i < request.Commands.size(); ++i) {

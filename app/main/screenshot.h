@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/main/action_registry.h"
@@ -27,6 +28,8 @@ struct TScreenshotRequest {
   // Buttons clicked after the commands, by object name ("--screenshot-click
   // MaximumButton"): tool buttons that are no menu command.
   std::vector<std::string> Clicks;
+  // Scripted editing in the active schematic window, each after that many commands.
+  std::vector<std::pair<size_t, std::string>> Scripts;
   QSize Size{900, 600};  // of the main window and the picture
   int DelayMs = 700;     // from the last command to the picture
   std::string Error;     // a switch without its value or an unknown command

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/main/normal_geometry.h"
 #include "app/schematic/schematic_messages.h"
 #include "app/schematic/schematic_view.h"
 #include "engine/simulation_data.h"
@@ -80,7 +81,6 @@ TMDIChildSchematic::TMDIChildSchematic(const TSchematicSettings& settings, QWidg
 
 void TMDIChildSchematic::BuildContextMenu() {
   contextMenu_ = new QMenu(this);
-  // Drawing wires, turning, mirroring and deleting come with editing.
   QAction* wire = contextMenu_->addAction(M(kMsgDrawWire));
   wire->setShortcut(QKeySequence(Qt::Key_Shift));
   contextMenu_->addSeparator();
@@ -90,13 +90,35 @@ void TMDIChildSchematic::BuildContextMenu() {
   flip->setShortcut(QKeySequence(QStringLiteral("Ctrl+F")));
   QAction* remove = contextMenu_->addAction(M(kMsgDelete));
   remove->setShortcut(QKeySequence(Qt::Key_Delete));
-  for (QAction* a : {wire, rotate, flip, remove}) a->setEnabled(false);
+  // The items follow the editing state each time the menu opens; a view
+  // without a session only looks.
+  connect(contextMenu_, &QMenu::aboutToShow, this, [this, wire, rotate, flip, remove] {
+    schematic::TEditSession* s = view_->Session();
+    wire->setEnabled(s && !s->IsBusy());
+    rotate->setEnabled(s && s->CanTransform());
+    flip->setEnabled(s && s->CanTransform());
+    remove->setEnabled(s && !s->IsBusy() && s->CanTransform());
+  });
+  connect(wire, &QAction::triggered, this, [this] {
+    if (auto* s = view_->Session()) s->StartDrawWire();
+  });
+  connect(rotate, &QAction::triggered, this, [this] {
+    if (auto* s = view_->Session()) s->Rotate();
+  });
+  connect(flip, &QAction::triggered, this, [this] {
+    if (auto* s = view_->Session()) s->Flip();
+  });
+  connect(remove, &QAction::triggered, this, [this] {
+    if (auto* s = view_->Session()) s->DeleteSelection();
+  });
   contextMenu_->addSeparator();
   connect(contextMenu_->addAction(M(kMsgNewWindow)), &QAction::triggered, this,
           &TMDIChildSchematic::NewWindowRequested);
   view_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(view_, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& at) { contextMenu_->popup(view_->mapToGlobal(at)); });
+          [this](const QPoint& at) {
+            if (view_->RightButton()) contextMenu_->popup(view_->mapToGlobal(at));
+          });
 }
 
 QToolButton* TMDIChildSchematic::AddButton(QWidget* bar, const QString& text, const QString& hint) {
@@ -139,9 +161,8 @@ void TMDIChildSchematic::ReadSettings(const project::TSchematicWindowSettings& r
 }
 
 void TMDIChildSchematic::WriteSettings(project::TSchematicWindowSettings& record) {
-  // A maximised window stores its normal place.
-  if (isMaximized() || isMinimized()) showNormal();
-  const QRect g = geometry();
+  // A maximised window stores its normal place, and stays maximised.
+  const QRect g = NormalGeometry(*this);
   record.Coord = project::TRect{g.x(), g.y(), g.width(), g.height()};
   const TViewState& v = view_->View();
   Put(record, kViewKeys[0], engine::FormatIniDouble(v.XDiv));

@@ -14,5 +14,8 @@ inline constexpr int kMsgRotate = 70506;
 inline constexpr int kMsgFlip = 70507;
 inline constexpr int kMsgDelete = 70508;
 inline constexpr int kMsgNewWindow = 70509;
+// Line mode.
+inline constexpr int kMsgLineStartHint = 72000;
+inline constexpr int kMsgLineEndHint = 72001;
 
 }  // namespace nodra::app

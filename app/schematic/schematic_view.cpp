@@ -13,6 +13,7 @@
 #include "app/settings/program_settings.h"
 #include "schematic/drawing.h"
 #include "schematic/geometry.h"
+#include "schematic/graph_editor_core.h"
 
 namespace nodra::app {
 
@@ -45,6 +46,10 @@ void ApplyProgramSettings(TSchematicSettings& target, const TProgramSettings& so
   s.ElementSelColor = source.ElementSelColor;
   s.BackgroundColor = source.BackgroundColor;
   s.ViewAutoRefresh = source.ViewAutoRefresh;
+  target.Ortho = source.Ortho;
+  target.PinSnap = source.PinSnap;
+  target.PinSnapRadius = source.PinSnapRadius;
+  target.ElementSelRadius = source.ElementSelRadius;
   if (!withSwitches) return;
   s.PinsVisible = source.PinsVisible;
   s.ElementNamesVisible = source.ElementNamesVisible;
@@ -68,7 +73,63 @@ TSchematicView::TSchematicView(const TSchematicSettings& settings, QWidget* pare
 
 TSchematicView::~TSchematicView() {
   canvas_.Flush();
+  core_.reset();
   LeaveDrawing();
+}
+
+// ---- editing ---------------------------------------------------------------
+
+namespace {
+
+schematic::TKeys KeysOf(Qt::KeyboardModifiers m) {
+  return schematic::TKeys{(m & Qt::ShiftModifier) != 0, (m & Qt::ControlModifier) != 0, (m & Qt::AltModifier) != 0};
+}
+
+}  // namespace
+
+void TSchematicView::SetSession(schematic::TEditSession* session) {
+  if (session == session_ && (core_ || !session)) return;
+  core_.reset();
+  session_ = session;
+  if (!session_) {
+    viewport()->unsetCursor();
+    return;
+  }
+  core_ = std::make_unique<schematic::TGraphEditorCore>(*session_, *this);
+  core_->CursorChanged = [this](schematic::TCursorKind kind) { ShowCursor(kind); };
+  ShowCursor(session_->IdleCursor());
+}
+
+void TSchematicView::ShowCursor(schematic::TCursorKind kind) {
+  using K = schematic::TCursorKind;
+  switch (kind) {
+    case K::Normal: viewport()->setCursor(Qt::CrossCursor); break;
+    case K::Arrow: viewport()->setCursor(Qt::ArrowCursor); break;
+    case K::Wire: viewport()->setCursor(Qt::PointingHandCursor); break;
+    case K::Line: viewport()->setCursor(Qt::IBeamCursor); break;
+    case K::Zoom: viewport()->setCursor(Qt::SizeAllCursor); break;
+  }
+}
+
+bool TSchematicView::Editing() {
+  if (!core_ || !drawing_) return false;
+  schematic::TEditorSettings& e = session_->Settings;
+  e.GridActive = settings_.GridActive;
+  e.GridDiv = settings_.GridDiv;
+  e.Ortho = settings_.Ortho;
+  e.PinSnap = settings_.PinSnap;
+  e.PinSnapRadius = settings_.PinSnapRadius;
+  e.ElementSelRadius = settings_.ElementSelRadius;
+  drawing_->GridDiv = settings_.GridDiv;
+  return true;
+}
+
+bool TSchematicView::RightButton() {
+  if (zoomArmed_) {
+    ArmZoomWindow(false);
+    return false;
+  }
+  return !Editing() || core_->RightButton();
 }
 
 void TSchematicView::LeaveDrawing() {
@@ -81,6 +142,7 @@ void TSchematicView::LeaveDrawing() {
 
 void TSchematicView::SetDrawing(schematic::TDrawing* drawing) {
   if (drawing == drawing_ && drawing) return;
+  if (!drawing) SetSession(nullptr);
   LeaveDrawing();
   drawing_ = drawing;
   if (drawing_ && std::find(drawing_->Editors.begin(), drawing_->Editors.end(), this) == drawing_->Editors.end())
@@ -182,6 +244,7 @@ void TSchematicView::ClearAndRedraw() {
   canvas_.Fill(background_);
   DrawGrid(WorldX(0), WorldY(Height()), WorldX(Width()), WorldY(0), true);
   if (drawing_) drawing_->Paint(*this);
+  if (core_) core_->Repainted();
   if (zoomShown_) DrawZoomRect();
   viewport()->update();
 }
@@ -352,6 +415,14 @@ void TSchematicView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (Editing()) {
+    switch (event->key()) {
+      case Qt::Key_Escape: session_->Cancel(); event->accept(); return;
+      case Qt::Key_Delete: session_->DeleteSelection(); event->accept(); return;
+      case Qt::Key_Shift: core_->ShiftChanged(true, KeysOf(event->modifiers())); event->accept(); return;
+      default: break;
+    }
+  }
   // Arrow keys pan by the configured step, as the bar's buttons do.
   switch (event->key()) {
     case Qt::Key_Left: PanLeft(); break;
@@ -363,9 +434,34 @@ void TSchematicView::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
+void TSchematicView::keyReleaseEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Shift && Editing()) {
+    core_->ShiftChanged(false, KeysOf(event->modifiers()));
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::keyReleaseEvent(event);
+}
+
+void TSchematicView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && !zoomArmed_ && Editing()) {
+    core_->DoubleClick();
+    event->accept();
+    return;
+  }
+  QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
 void TSchematicView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && zoomArmed_) {
     ZoomWindowAt(event->position().toPoint());
+    event->accept();
+    return;
+  }
+  if (event->button() == Qt::LeftButton && Editing()) {
+    setFocus(Qt::MouseFocusReason);
+    const QPoint at = event->position().toPoint();
+    core_->MouseDown(at.x(), at.y(), KeysOf(event->modifiers()));
     event->accept();
     return;
   }
@@ -398,6 +494,12 @@ void TSchematicView::mouseMoveEvent(QMouseEvent* event) {
     emit ViewChanged();
     return;
   }
+  if (!zoomArmed_ && Editing()) {
+    const QPoint at = event->position().toPoint();
+    core_->MouseMove(at.x(), at.y(), KeysOf(event->modifiers()));
+    event->accept();
+    return;
+  }
   QAbstractScrollArea::mouseMoveEvent(event);
 }
 
@@ -413,6 +515,12 @@ void TSchematicView::mouseReleaseEvent(QMouseEvent* event) {
     viewport()->unsetCursor();
     // The view the drag ended at is one step of the history.
     PushView(view_);
+    return;
+  }
+  if (event->button() == Qt::LeftButton && !zoomArmed_ && Editing()) {
+    const QPoint at = event->position().toPoint();
+    core_->MouseUp(at.x(), at.y(), KeysOf(event->modifiers()));
+    event->accept();
     return;
   }
   QAbstractScrollArea::mouseReleaseEvent(event);

@@ -10,13 +10,16 @@
 #include <QImage>
 #include <QPoint>
 #include <deque>
+#include <memory>
 
 #include "app/schematic/qt_canvas.h"
 #include "ntl/extended.h"
 #include "schematic/canvas.h"
+#include "schematic/edit_session.h"
 
 namespace nodra::schematic {
 class TDrawing;
+class TGraphEditorCore;
 }
 
 namespace nodra::app {
@@ -30,6 +33,10 @@ struct TSchematicSettings {
   int ViewMoveCoeff = 20;  // pan step, percent of the window size
   int ViewZoomCoeff = 20;  // zoom step, percent
   schematic::TViewSwitches Switches;  // display switches, selection and background colours
+  bool Ortho = true;
+  bool PinSnap = true;
+  int PinSnapRadius = 5;
+  int ElementSelRadius = 5;
   bool operator==(const TSchematicSettings&) const = default;
 };
 
@@ -59,6 +66,12 @@ class TSchematicView : public QAbstractScrollArea, public schematic::IEditorView
   // Shows a drawing (not owned; nullptr: none) and repaints.
   void SetDrawing(schematic::TDrawing* drawing);
   schematic::TDrawing* Drawing() const { return drawing_; }
+  // Editing through the project's session (not owned; nullptr: view only).
+  void SetSession(schematic::TEditSession* session);
+  schematic::TEditSession* Session() const { return session_; }
+  schematic::TGraphEditorCore* Editor() const { return core_.get(); }
+  // The right button: true when the context menu is to open (busy: it cancels).
+  bool RightButton();
 
   // IEditorView
   schematic::ICanvas& Canvas() override { return canvas_; }
@@ -114,6 +127,8 @@ class TSchematicView : public QAbstractScrollArea, public schematic::IEditorView
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
   // The new view becomes the newest history entry; the surface is redrawn.
@@ -128,8 +143,14 @@ class TSchematicView : public QAbstractScrollArea, public schematic::IEditorView
   QPoint Constrained(const QPoint& at) const;
   void ZoomWindowAt(const QPoint& at);
 
+  // The session decides with the program's settings as they are now.
+  bool Editing();
+  void ShowCursor(schematic::TCursorKind kind);
+
   const TSchematicSettings& settings_;
   schematic::TDrawing* drawing_ = nullptr;
+  schematic::TEditSession* session_ = nullptr;
+  std::unique_ptr<schematic::TGraphEditorCore> core_;
   QImage image_;
   TQtCanvas canvas_;
   TViewState view_;

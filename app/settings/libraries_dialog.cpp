@@ -185,6 +185,8 @@ int TdlgLibraries::SelectedIndex() const {
 }
 
 std::optional<std::string> TdlgLibraries::EditEntry(const QString& name, const QString& path, int ownIndex) {
+  // One dialog for both: adding a library, or the properties of one in the list.
+  dlgAdd_->setWindowTitle(M(ownIndex < 0 ? kMsgAddLibraryTitle : kMsgLibraryPropertiesTitle));
   for (;;) {
     dlgAdd_->SetFields(name, path);
     if (!RunAddDialog(*dlgAdd_)) return std::nullopt;

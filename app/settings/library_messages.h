@@ -13,6 +13,7 @@ inline constexpr int kMsgLibProperties = 70307;
 inline constexpr int kMsgLibFileNotFound = 70308;
 inline constexpr int kMsgLibNameTaken = 70309;
 inline constexpr int kMsgAddLibraryTitle = 70310;
+inline constexpr int kMsgLibraryPropertiesTitle = 73102;
 inline constexpr int kMsgLibIdentifierField = 70311;
 inline constexpr int kMsgLibMayStayEmpty = 70312;
 inline constexpr int kMsgLibPathField = 70313;

@@ -20,6 +20,8 @@ inline constexpr int kMsgEditorBold = 70220;
 inline constexpr int kMsgEditorItalic = 70221;
 inline constexpr int kMsgEditorUnderline = 70222;
 inline constexpr int kMsgEditorPreview = 70223;
+inline constexpr int kMsgEditorSample = 73104;
+inline constexpr int kMsgPickColour = 73105;
 
 inline constexpr int kMsgPathsSetup = 70230;
 inline constexpr int kMsgPathsWorkDir = 70231;

@@ -8,7 +8,10 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
+#include <QWidgetAction>
 #include <QVBoxLayout>
 
 #include "app/text/kwo_nodra2_syn.h"
@@ -37,15 +40,6 @@ const TClassFields kClasses[kEditorClassCount] = {
     {kMsgEditorComments + 5, &TTextEditorSettings::StringColor, &TTextEditorSettings::StringStyle},
 };
 
-const char* const kSample =
-    "/* Dzielnik napięcia */\n"
-    "circuit Dzielnik;\n"
-    "node Gnd = 0;\n"
-    "node Vcc = 10;\n"
-    "{\n"
-    "  R R1(Vcc, out) R = 4.7k;  // opornik\n"
-    "  R R2(out, Gnd) R = 10k;\n"
-    "}\n";
 
 // The number in the field when it lies in [min, max], otherwise `fallback`.
 int NumberOr(const QLineEdit* edit, int min, int max, int fallback) {
@@ -54,7 +48,7 @@ int NumberOr(const QLineEdit* edit, int min, int max, int fallback) {
   return ok && value >= min && value <= max ? value : fallback;
 }
 
-void Paint(QLabel* swatch, const QColor& color) {
+void Paint(QToolButton* swatch, const QColor& color) {
   swatch->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;").arg(color.name()));
 }
 
@@ -66,7 +60,7 @@ TTextEditorSetup::TTextEditorSetup(const results::TColorTable& colors, QWidget* 
       font_(new QFontComboBox(this)),
       size_(new QLineEdit(this)),
       background_(new QLineEdit(this)),
-      backgroundSwatch_(new QLabel(this)),
+      backgroundSwatch_(nullptr),
       preview_(new QsciScintilla(this)) {
   setWindowTitle(M(kMsgTextEditorSetup));
   font_->setFontFilters(QFontComboBox::MonospacedFonts);
@@ -78,14 +72,13 @@ TTextEditorSetup::TTextEditorSetup(const results::TColorTable& colors, QWidget* 
   grid->addWidget(size_, 1, 1);
   grid->addWidget(new QLabel(M(kMsgEditorBackground), this), 2, 0);
   grid->addWidget(background_, 2, 1);
+  backgroundSwatch_ = MakeSwatch(background_);
   grid->addWidget(backgroundSwatch_, 2, 2);
-  backgroundSwatch_->setFixedSize(24, 16);
   for (int i = 0; i < kEditorClassCount; ++i) {
     TRow& row = rows_[i];
     const int line = 3 + i;
     row.Color = new QLineEdit(this);
-    row.Swatch = new QLabel(this);
-    row.Swatch->setFixedSize(24, 16);
+    row.Swatch = MakeSwatch(row.Color);
     row.Bold = new QCheckBox(M(kMsgEditorBold), this);
     row.Italic = new QCheckBox(M(kMsgEditorItalic), this);
     row.Underline = new QCheckBox(M(kMsgEditorUnderline), this);
@@ -108,7 +101,7 @@ TTextEditorSetup::TTextEditorSetup(const results::TColorTable& colors, QWidget* 
 
   preview_->setLexer(new TKwoNodra2Syn(preview_));
   preview_->setUtf8(true);
-  preview_->setText(QString::fromUtf8(kSample));
+  preview_->setText(M(kMsgEditorSample));
   preview_->setReadOnly(true);
   preview_->setMinimumHeight(140);
 
@@ -157,6 +150,44 @@ TTextEditorSettings TTextEditorSetup::Values() const {
                            (row.Underline->isChecked() ? kStyleUnderline : 0);
   }
   return s;
+}
+
+QToolButton* TTextEditorSetup::MakeSwatch(QLineEdit* field) {
+  auto* swatch = new QToolButton(this);
+  swatch->setFixedSize(28, 18);
+  swatch->setToolTip(M(kMsgPickColour));
+  swatch->setPopupMode(QToolButton::InstantPopup);
+  // The table as a grid of 16 x 16 cells; a click writes the cell's index into the field.
+  auto* menu = new QMenu(swatch);
+  auto* cells = new QWidget(menu);
+  auto* grid = new QGridLayout(cells);
+  grid->setSpacing(1);
+  grid->setContentsMargins(2, 2, 2, 2);
+  for (int index = 0; index < results::TColorTable::kSize; ++index) {
+    auto* cell = new QToolButton(cells);
+    cell->setFixedSize(14, 14);
+    cell->setObjectName(QStringLiteral("colour%1").arg(index));
+    cell->setToolTip(QString::number(index));
+    Paint(cell, TableColor(colors_, index));
+    connect(cell, &QToolButton::clicked, this, [field, menu, index] {
+      field->setText(QString::number(index));
+      menu->close();
+    });
+    grid->addWidget(cell, index / 16, index % 16);
+  }
+  auto* action = new QWidgetAction(menu);
+  action->setDefaultWidget(cells);
+  menu->addAction(action);
+  // The cells show the table as it is when the menu opens.
+  connect(menu, &QMenu::aboutToShow, this, [this, cells] {
+    for (auto* cell : cells->findChildren<QToolButton*>()) {
+      bool ok = false;
+      const int index = cell->toolTip().toInt(&ok);
+      if (ok) Paint(cell, TableColor(colors_, index));
+    }
+  });
+  swatch->setMenu(menu);
+  return swatch;
 }
 
 void TTextEditorSetup::UpdatePreview() {

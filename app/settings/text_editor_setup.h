@@ -12,6 +12,7 @@ class QCheckBox;
 class QFontComboBox;
 class QLabel;
 class QLineEdit;
+class QToolButton;
 class QsciScintilla;
 
 namespace nodra::app {
@@ -40,23 +41,27 @@ class TTextEditorSetup : public QDialog {
   QCheckBox* ItalicBox(int cls) const { return rows_[cls].Italic; }
   QCheckBox* UnderlineBox(int cls) const { return rows_[cls].Underline; }
   QsciScintilla* Preview() const { return preview_; }
+  // The swatch beside a colour field (-1: the background); a click offers the colour table.
+  QToolButton* Swatch(int cls) const { return cls < 0 ? backgroundSwatch_ : rows_[cls].Swatch; }
 
  private:
   struct TRow {
     QLineEdit* Color = nullptr;
-    QLabel* Swatch = nullptr;
+    QToolButton* Swatch = nullptr;
     QCheckBox* Bold = nullptr;
     QCheckBox* Italic = nullptr;
     QCheckBox* Underline = nullptr;
   };
 
   void UpdatePreview();
+  // A swatch that shows field's colour and, clicked, lets the user pick one from the table.
+  QToolButton* MakeSwatch(QLineEdit* field);
 
   const results::TColorTable& colors_;
   QFontComboBox* font_;
   QLineEdit* size_;
   QLineEdit* background_;
-  QLabel* backgroundSwatch_;
+  QToolButton* backgroundSwatch_;
   std::array<TRow, kEditorClassCount> rows_;
   QsciScintilla* preview_;
   QString missingFont_;  // a stored family that is not installed, kept unless another is chosen

@@ -46,11 +46,15 @@ TMDIChildText::TMDIChildText(QWidget* parent)
   editor_->setSelectionBackgroundColor(QColor(0x00, 0x00, 0x80));
   editor_->setSelectionForegroundColor(Qt::white);
   editor_->SendScintilla(QsciScintilla::SCI_SETUNDOCOLLECTION, 1L);
+  // The horizontal scroll bar follows the longest line shown, from nothing:
+  // a text that fits shows none.
+  editor_->SendScintilla(QsciScintilla::SCI_SETSCROLLWIDTH, 1L);
   editor_->SendScintilla(QsciScintilla::SCI_SETSCROLLWIDTHTRACKING, 1L);
   editor_->setText(QString::fromUtf8(kCircuitTemplate));
   setWidget(editor_);
   connect(editor_, &QsciScintilla::textChanged, this, [this] {
     modified_ = true;
+    setWindowModified(true);
     emit StateChanged();
   });
   connect(editor_, &QsciScintilla::selectionChanged, this, &TMDIChildText::StateChanged);
@@ -111,7 +115,14 @@ void TMDIChildText::closeEvent(QCloseEvent* event) {
 }
 
 void TMDIChildText::UpdateCaption() {
-  setWindowTitle(fileName_.isEmpty() ? QString() : QFileInfo(fileName_).fileName());
+  // "[*]" shows the modified marker where the style puts it.
+  setWindowTitle(fileName_.isEmpty() ? QString() : QFileInfo(fileName_).fileName() + QStringLiteral("[*]"));
+  setWindowModified(modified_);
+}
+
+void TMDIChildText::SetModified(bool modified) {
+  modified_ = modified;
+  setWindowModified(modified);
 }
 
 }  // namespace nodra::app

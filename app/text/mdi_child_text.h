@@ -29,7 +29,7 @@ class TMDIChildText : public QMdiSubWindow {
 
   const QString& FileName() const { return fileName_; }
   bool Modified() const { return modified_; }
-  void SetModified(bool modified) { modified_ = modified; }
+  void SetModified(bool modified);
   QsciScintilla* Editor() const { return editor_; }
   QByteArray Text() const;
 

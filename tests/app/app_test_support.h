@@ -3,6 +3,7 @@
 // when no other is asked for.
 
 #include <QApplication>
+#include <QWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -36,5 +37,11 @@ struct TTempDir {
   }
   std::string File(const std::string& name) const { return (path / name).string(); }
 };
+
+// A window's title as shown: the "[*]" place holds "*" while the window is modified.
+inline QString ShownTitle(const QWidget& window) {
+  QString title = window.windowTitle();
+  return title.replace(QStringLiteral("[*]"), window.isWindowModified() ? QStringLiteral("*") : QString());
+}
 
 }  // namespace nodra::app::test

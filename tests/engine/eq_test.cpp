@@ -334,6 +334,59 @@ TEST(Eq, LargerNetworksMatchDenseSolution) {
   }
 }
 
+TEST(Eq, ReplayedEliminationsGiveTheFullAlgorithmsIterates) {
+  // Sparse rows coupled through cubes: the diagonal slopes swing over
+  // decades while Newton walks in from far away, so pivot rows change
+  // between iterations (the replay must fall back) and stay put near the end
+  // (it must replay). Every iterate must equal the full algorithm's to the bit.
+  const int n = 14;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> u(-1, 1);
+  TMatrix a(n, std::vector<Extended>(n, kAbsent));
+  std::vector<Extended> cube(n), b(n);
+  for (int i = 0; i < n; ++i) {
+    a[i][i] = 0.5L + u(random) / 4;
+    a[i][(i + 1) % n] = u(random);
+    a[i][(i * 5 + 3) % n] = u(random);
+    cube[i] = i % 3 == 0 ? 0 : 0.2L + (u(random) + 1) / 2;
+    b[i] = u(random) * 3;
+  }
+  auto f = [=](const TTestSystem& s, int i) {
+    Extended r = -b[i] + cube[i] * s.x[i] * s.x[i] * s.x[i];
+    for (int j = 0; j < n; ++j)
+      if (!IsStructuralZero(a[i][j])) r += a[i][j] * s.x[j];
+    return r;
+  };
+  auto df = [=](const TTestSystem& s, int i, int j) -> Extended {
+    Extended d = IsStructuralZero(a[i][j]) ? 0 : a[i][j];
+    if (i == j) d += 3 * cube[i] * s.x[i] * s.x[i];
+    return i == j || !IsStructuralZero(a[i][j]) ? d : kAbsent;
+  };
+  std::vector<std::vector<std::vector<Extended>>> starts;
+  int64_t replayed = 0, full = 0;
+  for (bool replay : {true, false}) {
+    TTestSystem s(n, f, df);
+    s.ReplayEliminations = replay;
+    s.RecordStarts = true;
+    s.MaxIterations = 200;
+    for (int i = 0; i < n; ++i) s.x[i] = replay ? 40 * u(random) : starts[0][0][i];
+    s.Solve();
+    EXPECT_EQ(s.Status, kStatusOk) << replay;
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(static_cast<double>(f(s, i)), 0, 1e-12) << replay << " " << i;
+    starts.push_back(s.Starts);
+    if (replay) {
+      replayed = s.ReplayedEliminations();
+      full = s.FullEliminations();
+    }
+  }
+  EXPECT_GT(replayed, 0);
+  EXPECT_GT(full, 1);
+  ASSERT_EQ(starts[0].size(), starts[1].size());
+  for (size_t k = 0; k < starts[0].size(); ++k)
+    for (int i = 0; i < n; ++i)
+      ASSERT_TRUE(SameCellValue(starts[0][k][i], starts[1][k][i])) << "iterate " << k << " unknown " << i;
+}
+
 TEST(Eq, DampingStartsAtTheSixthIteration) {
   // Newton on atan(x) from 1.4 overshoots further at every step and runs
   // away; damping must leave the first five steps alone, then shrink the

@@ -230,9 +230,8 @@ struct TRecord {
 
 class TFakeUndo : public IUndoSink {
  public:
-  void Record(int type, TPropertyList* list, const std::string& newValue, const std::string& oldValue,
-              const std::string& name) override {
-    records.push_back({type, list, newValue, oldValue, name});
+  void Record(const TUndoRecord& r) override {
+    records.push_back({static_cast<int>(r.Kind), r.List, r.NewValue, r.OldValue, r.Name});
   }
   std::vector<TRecord> records;
 };
@@ -488,9 +487,9 @@ TEST(PropertyList, NameIndexAgreesWithTheScan) {
 
 TEST(Messages, ErrorTableHasTheReaderTexts) {
   SetLanguage(TLanguage::English);
-  EXPECT_EQ(ErrorMessage(1, "R5"), "Identifier  R5 not found.");
+  EXPECT_EQ(ErrorMessage(1, "R5"), "Identifier R5 not found.");
   EXPECT_EQ(ErrorMessage(54, ""), "Expected: \"}\" or \"\"\" (quotation-mark)");
-  EXPECT_EQ(ErrorMessage(57, ""), "Wymagane słowo kluczowe \"model\"");
+  EXPECT_EQ(ErrorMessage(57, ""), "Keyword \"model\" expected.");
   EXPECT_EQ(ErrorMessage(46, ""), "Undefined error.");
   EXPECT_EQ(ErrorMessage(51, "R1.R"), "Value of parameter R1.R cannot be evaluated.");
   SetLanguage(TLanguage::Polish);

@@ -182,7 +182,7 @@ TEST(Connections, SuppliesOfDifferentVoltageOnOneNodeStopTheAnalysis) {
             "Dwie końcówki zasilające o różnych napięciach zostały dołączone do jednego węzła. Lista połączeń "
             "pozostaje niekompletna.");
   EXPECT_EQ(MsgIn(kMsgConflictingSupplies, TLanguage::English),
-            "Two power supply pins of different potentials have been connected to then same node. The netlist "
+            "Two power supply pins of different potentials have been connected to the same node. The netlist "
             "remains incomplete.");
 
   // The same voltage twice is no conflict.

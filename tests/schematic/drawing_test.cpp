@@ -43,15 +43,14 @@ void ExpectPoint(Extended x, Extended y, Extended ex, Extended ey) {
 }
 
 struct TRecordedChange {
-  int kind;
+  ntl::TUndoKind kind;
   std::string newValue, oldValue, name;
 };
 
 class TRecordingSink : public ntl::IUndoSink {
  public:
-  void Record(int kind, ntl::TPropertyList*, const std::string& newValue, const std::string& oldValue,
-              const std::string& name) override {
-    Changes.push_back({kind, newValue, oldValue, name});
+  void Record(const ntl::TUndoRecord& r) override {
+    Changes.push_back({r.Kind, r.NewValue, r.OldValue, r.Name});
   }
   std::vector<TRecordedChange> Changes;
 };
@@ -347,7 +346,7 @@ TEST(Drawing, DeletionRenamesAndKeepsTheElement) {
   EXPECT_EQ(l1->Name, "&1");
   EXPECT_TRUE(t.drawing.Selection.empty());
   ASSERT_EQ(sink.Changes.size(), 2u);
-  EXPECT_EQ(sink.Changes[1].kind, kUndoDeleteRename);
+  EXPECT_EQ(sink.Changes[1].kind, ntl::TUndoKind::DeleteRename);
   EXPECT_EQ(sink.Changes[1].oldValue, "L2");
   EXPECT_EQ(sink.Changes[1].name, "&2");
   // Deleting a deleted element again changes nothing.
@@ -367,7 +366,7 @@ TEST(Drawing, StoredChangesReachTheUndoSinkBeforeTheyHappen) {
   // Only the values that changed: both line ends' Y, the symbol's ActY and its parts' Y.
   std::vector<std::string> changed;
   for (const auto& c : sink.Changes) {
-    EXPECT_EQ(c.kind, ntl::kUndoPropertyChange);
+    EXPECT_EQ(c.kind, ntl::TUndoKind::PropertyChange);
     changed.push_back(c.name + ":" + c.oldValue + ">" + c.newValue);
   }
   EXPECT_EQ(changed, (std::vector<std::string>{"Y1:0>2", "Y2:0>2", "ActY:0>2", "Y1:0>2", "Y2:0>2", "Y:0>2",
@@ -394,7 +393,7 @@ TEST(Drawing, DeleteSelectionHidesPartsAndRenamesTheModel) {
   EXPECT_EQ(name2->Properties->GetValueText("Visible"), "0");
   ASSERT_NE(model.Find("&1"), nullptr);
   EXPECT_EQ(model.Find("&1")->Element()->Marked, 1);
-  EXPECT_EQ(sink.Changes.front().kind, kUndoGroupStart);
+  EXPECT_EQ(sink.Changes.front().kind, ntl::TUndoKind::GroupStart);
   EXPECT_EQ(t.host.Calls.back(), "connectivity &2");
   EXPECT_TRUE(t.drawing.Selection.empty());
   EXPECT_TRUE(t.drawing.SelectedNames.empty());

@@ -57,7 +57,7 @@ struct TProject {
     std::string out;
     for (int i = 0; i <= static_cast<int>(undo.Commands.size()); ++i) {
       if (i == undo.Position) out += "|";
-      if (i < static_cast<int>(undo.Commands.size())) out += std::to_string(undo.Commands[i]->Kind) + " ";
+      if (i < static_cast<int>(undo.Commands.size())) out += std::to_string(static_cast<int>(undo.Commands[i]->Kind)) + " ";
     }
     return out;
   }
@@ -124,7 +124,7 @@ TEST(UndoBuffer, MovingASymbolIsOneAction) {
   p.t.drawing.StoreSelection();
   EXPECT_GT(p.undo.Commands.size(), 3u) << "one command per changed coordinate";
   EXPECT_TRUE(std::all_of(p.undo.Commands.begin(), p.undo.Commands.end(),
-                          [](const auto& c) { return c->Kind == ntl::kUndoPropertyChange; }));
+                          [](const auto& c) { return c->Kind == ntl::TUndoKind::PropertyChange; }));
   p.undo.Undo();
   EXPECT_FALSE(p.undo.CanUndo());
   EXPECT_TRUE(p.undo.CanRedo());
@@ -190,7 +190,7 @@ TEST(UndoBuffer, RenamesAndBusyProjects) {
   // The project's rename: both lists, then the record.
   p.t.drawing.Elements->Find("R1")->SetName("R9");
   p.model.Find("R1")->SetName("R9");
-  p.undo.Record(kUndoRenamed, p.t.drawing.Elements.get(), "R9", "R1", "R9");
+  p.undo.Record({ntl::TUndoKind::Renamed, p.t.drawing.Elements.get(), "R9", "R1", "R9"});
   p.host.busy = true;
   p.undo.Undo();
   EXPECT_EQ(p.Names(p.model), std::vector<std::string>{"R9"}) << "a busy project changes nothing";
@@ -205,7 +205,7 @@ TEST(UndoBuffer, RenamesAndBusyProjects) {
 
   // Commands whose element is gone are skipped.
   p.undo.BeginGroup();
-  p.undo.Record(kUndoCreated, p.t.drawing.Elements.get(), "Nothing", "", "Nothing");
+  p.undo.Record({ntl::TUndoKind::Created, p.t.drawing.Elements.get(), "Nothing", "", "Nothing"});
   p.undo.Undo();
   EXPECT_EQ(p.Names(p.model), std::vector<std::string>{"R9"});
   p.undo.ClearAll();
@@ -214,7 +214,7 @@ TEST(UndoBuffer, RenamesAndBusyProjects) {
 
   // Nothing is recorded while disabled.
   p.undo.Enabled = false;
-  p.undo.Record(ntl::kUndoPropertyChange, &p.model, "1", "0", "X");
+  p.undo.Record({ntl::TUndoKind::PropertyChange, &p.model, "X", "0", "1"});
   EXPECT_TRUE(p.undo.Commands.empty());
 }
 

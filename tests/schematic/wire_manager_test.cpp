@@ -59,8 +59,8 @@ struct TRecord {
 
 class TSink : public ntl::IUndoSink {
  public:
-  void Record(int kind, ntl::TPropertyList*, const std::string&, const std::string&, const std::string& name) override {
-    Records.push_back({kind, name});
+  void Record(const ntl::TUndoRecord& r) override {
+    Records.push_back({static_cast<int>(r.Kind), r.Name});
   }
   std::vector<TRecord> Records;
 };
@@ -125,7 +125,7 @@ TEST(WireManager, CreatedPrimitivesAreNamedRecordedAndSelectable) {
   EXPECT_EQ(made->Element()->Properties->BaseClass, "Wire");
   EXPECT_EQ(t.drawing.SelectedNames, std::vector<std::string>{"Wire2"});
   ASSERT_EQ(sink.Records.size(), 1u);
-  EXPECT_EQ(sink.Records[0].kind, kUndoCreated);
+  EXPECT_EQ(sink.Records[0].kind, static_cast<int>(ntl::TUndoKind::Created));
   EXPECT_EQ(sink.Records[0].name, "Wire2");
 
   // Splitting Wire1 at (5,0): one deletion, two halves, the dot; both kinds recorded in order.

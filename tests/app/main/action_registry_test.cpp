@@ -24,7 +24,7 @@ TEST(ActionRegistry, EveryCommandOnceWithACaption) {
   }
   EXPECT_EQ(MsgIn(70012, TLanguage::Polish), "Z&apisz");
   EXPECT_EQ(MsgIn(70012, TLanguage::English), "S&ave");
-  EXPECT_EQ(MsgIn(70081, TLanguage::English), "&Sprawdź projekt");  // no translation: stays Polish
+  EXPECT_EQ(MsgIn(70081, TLanguage::English), "&Check project");
 }
 
 TEST(ActionRegistry, OnlyTheTwoKnownKeysAreShared) {

@@ -104,8 +104,8 @@ TEST_F(DesktopWindowsTest, SchematicWindowsFromTheSectionsAndBack) {
     auto windows = p.windows.SchematicWindows();
     ASSERT_EQ(windows.size(), 2u);
     EXPECT_EQ(p.windows.TextWindow(), nullptr);
-    EXPECT_EQ(windows[0]->windowTitle(), "Filtr.ntl (1)");
-    EXPECT_EQ(windows[1]->windowTitle(), "Filtr.ntl (2)");
+    EXPECT_EQ(test::ShownTitle(*windows[0]), "Filtr.ntl (1)");
+    EXPECT_EQ(test::ShownTitle(*windows[1]), "Filtr.ntl (2)");
     EXPECT_EQ(windows[0]->View().View(), (TViewState{Extended(0.05), Extended(0.05), 5, 0}));
     EXPECT_EQ(windows[1]->geometry(), QRect(50, 60, 300, 200));
     EXPECT_EQ(windows[0]->View().Drawing(), &p.desktop->Drawing);
@@ -137,14 +137,14 @@ TEST_F(DesktopWindowsTest, ModeSwitchRoundTrip) {
   TProgram p;
   p.Open(file);
   ASSERT_EQ(p.windows.SchematicWindows().size(), 1u) << "one default window without sections";
-  EXPECT_EQ(p.windows.SchematicWindows()[0]->windowTitle(), "Dzielnik.ntl (1)");
+  EXPECT_EQ(test::ShownTitle(*p.windows.SchematicWindows()[0]), "Dzielnik.ntl (1)");
   // The context menu's last command opens a second window, zoomed to fit.
   QMenu& menu = p.windows.SchematicWindows()[0]->ContextMenu();
   ASSERT_EQ(menu.actions().size(), 7);
   menu.actions().back()->trigger();
   ASSERT_EQ(p.windows.SchematicWindows().size(), 2u);
   TMDIChildSchematic* second = p.windows.SchematicWindows()[1];
-  EXPECT_EQ(second->windowTitle(), "Dzielnik.ntl (2)");
+  EXPECT_EQ(test::ShownTitle(*second), "Dzielnik.ntl (2)");
   EXPECT_NEAR(static_cast<double>(second->View().XPos()), 5.0, 1e-9) << "centred on the drawing (-1..11)";
   EXPECT_EQ(p.desktop->SchematicWindows.size(), 2u);
 
@@ -152,7 +152,7 @@ TEST_F(DesktopWindowsTest, ModeSwitchRoundTrip) {
   EXPECT_EQ(p.desktop->EditMode, project::kModeText);
   EXPECT_TRUE(p.windows.SchematicWindows().empty());
   ASSERT_NE(p.windows.TextWindow(), nullptr);
-  EXPECT_EQ(p.windows.TextWindow()->windowTitle(), "Dzielnik.ntl");
+  EXPECT_EQ(test::ShownTitle(*p.windows.TextWindow()), "Dzielnik.ntl");
   EXPECT_TRUE(p.windows.TextWindow()->Text().contains("graphic Main")) << "the generated text shows the drawing";
   EXPECT_EQ(p.mdi.subWindowList().size(), 1);
 
@@ -175,7 +175,7 @@ TEST_F(DesktopWindowsTest, MainWindowOpensSchematicsAndSwitchesModes) {
     QMdiSubWindow* first = form.OpenProject(QString::fromStdString(file));
     auto* schematic = qobject_cast<TMDIChildSchematic*>(first);
     ASSERT_NE(schematic, nullptr);
-    EXPECT_EQ(schematic->windowTitle(), "Uklad.ntl (1)");
+    EXPECT_EQ(test::ShownTitle(*schematic), "Uklad.ntl (1)");
     EXPECT_EQ(form.OpenProject(QString::fromStdString(file)), first) << "an open project comes to the front";
     form.MdiArea().setActiveSubWindow(first);
     form.UpdateMenuItems();

@@ -74,7 +74,7 @@ TEST_F(MainFormTest, EnglishCaptionsFromTheMessageTable) {
   TMainForm form(&ui, NODRA_BIN_DIR);
   EXPECT_EQ(form.menuBar()->actions().at(0)->text(), "&File");
   EXPECT_EQ(form.Action(TCmd::FileSaveAs)->text(), "Save &as...");
-  EXPECT_EQ(form.Action(TCmd::AnalysisCheck)->text(), QString::fromUtf8("&Sprawdź projekt"));
+  EXPECT_EQ(form.Action(TCmd::AnalysisCheck)->text(), "&Check project");
   SetLanguage(TLanguage::Polish);
 }
 
@@ -83,7 +83,7 @@ TEST_F(MainFormTest, OpeningAnExampleShowsHighlightedText) {
   const QString example = NODRA_SOURCE_DIR "/examples/divider.ntl";
   TMDIChildText* window = form.OpenTextFile(example);
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->windowTitle(), "divider.ntl");
+  EXPECT_EQ(test::ShownTitle(*window), "divider.ntl");
   EXPECT_EQ(form.StatusLine().Help().left(15), "Shift: Zaznacz ");
   EXPECT_TRUE(form.Action(TCmd::AnalysisCheck)->isEnabled());
   EXPECT_TRUE(form.Action(TCmd::FileSave)->isEnabled());
@@ -198,7 +198,7 @@ TEST_F(MainFormTest, SaveNewAndCloseWithQuestion) {
   EXPECT_NE(ReadFile(dir.File("Nowy.ntl")).find("};\r\n// x"), std::string::npos);
 
   EXPECT_TRUE(form.SaveActiveAs(QString::fromStdString(dir.File("Kopia"))));
-  EXPECT_EQ(window->windowTitle(), "Kopia.ntl");
+  EXPECT_EQ(test::ShownTitle(*window), "Kopia.ntl");
   EXPECT_TRUE(std::filesystem::exists(dir.File("Kopia.ntl")));
 
   // A changed window asks before it closes; the answer No drops the change.

@@ -113,11 +113,10 @@ TEST_F(StartupHelpTest, BuiltModuleCarriesEveryTextOfTheTable) {
   const TCase samples[] = {
       {70000, "&File"},         {70020, "&Print netlist"},   {70041, "Replace..."},
       {70122, "&About..."},     {70422, "&All"},             {7, "Semicolon expected."},
-      {65483, "Information"},   {70081, "&Sprawdź projekt"},  // no English: the Polish text
+      {65483, "Information"},   {70081, "&Check project"},
   };
   for (const TCase& c : samples) EXPECT_EQ(AppText(c.id).toStdString(), c.english) << c.id;
-  // Every message, line breaks and quotes included, comes out as the table's
-  // English (or Polish where it has none).
+  // Every message, line breaks and quotes included, comes out as the table's English.
   int checked = 0;
   for (int id = 0; id < 100000; ++id) {
     if (!HasMsg(id)) continue;

@@ -1,0 +1,44 @@
+#include "app/schematic/schematic_scripts.h"
+
+#include <QMdiArea>
+
+#include "app/main/main_form.h"
+#include "app/schematic/mdi_child_schematic.h"
+#include "app/schematic/schematic_view.h"
+#include "project/desktop.h"
+#include "schematic/graph_editor_core.h"
+
+namespace nodra::app {
+
+bool IsSchematicScript(std::string_view name) { return name == "drag" || name == "wire"; }
+
+bool RunSchematicScript(TMainForm& form, std::string_view name) {
+  auto* window = qobject_cast<TMDIChildSchematic*>(form.MdiArea().activeSubWindow());
+  if (!window || !window->View().Editor()) return false;
+  TSchematicView& view = window->View();
+  schematic::TGraphEditorCore& core = *view.Editor();
+  const auto at = [&](Extended x, Extended y, schematic::TKeys keys, int kind) {
+    const int sx = view.ScreenX(x), sy = view.ScreenY(y);
+    if (kind == 0) core.MouseMove(sx, sy, keys);
+    if (kind == 1) core.MouseDown(sx, sy, keys);
+  };
+  if (name == "drag") {
+    at(4, 4.1L, {}, 0);
+    at(4, 4.1L, {}, 1);
+    at(4, 5.1L, {}, 0);
+    at(4.2L, 6.1L, {}, 0);
+  } else if (name == "wire") {
+    const schematic::TKeys shift{true, false, false};
+    at(-4, 4, shift, 0);
+    at(-4, 4, shift, 1);
+    at(-4, 3, {}, 0);
+    at(-3, 1, {}, 0);
+    at(-1.2L, 0.1L, {}, 0);
+  }
+  view.viewport()->update();
+  // The picture's program closes afterwards: a scripted edit asks no save question.
+  if (project::TDesktop* desktop = form.ActiveDesktop()) desktop->Modified = false;
+  return true;
+}
+
+}  // namespace nodra::app

@@ -1,0 +1,18 @@
+#pragma once
+// Scripted editing for the documentation's pictures: named mouse sequences
+// given to the active schematic window through its editing core, left in
+// the middle (a selection being dragged, a wire being drawn).
+
+#include <string_view>
+
+namespace nodra::app {
+
+class TMainForm;
+
+// "drag": R1 grabbed and dragged two units up, still held; "wire": a wire
+// started with Shift, its band turning a corner.
+bool IsSchematicScript(std::string_view name);
+// False when there is no active schematic window to act in.
+bool RunSchematicScript(TMainForm& form, std::string_view name);
+
+}  // namespace nodra::app
