@@ -826,7 +826,9 @@ QMdiSubWindow* TMainForm::PlaceNewWindow(QMdiSubWindow& window) {
     const QRect g = NormalGeometry(*w);
     open.push_back({g.x(), g.y(), g.width(), g.height()});
   }
-  const QSize area = mdi_->viewport()->size();
+  QSize area = mdi_->viewport()->size();
+  // Before the frame is laid out the area is a few pixels: plan for a usual one.
+  if (area.width() < 320 || area.height() < 240) area = area.expandedTo(QSize(800, 600));
   const TPlace p = NewWindowPlace(area.width(), area.height(), open);
   window.setGeometry(p.Left, p.Top, p.Width, p.Height);
   return &window;
