@@ -129,15 +129,15 @@ ntl::TErrorInfo TDesktop::Open(const std::string& projectFile, const std::string
     Run.LoadResults(&ui);
   }
   ui.SetStatus(Msg(kMsgLoadingWindows));
-  // Windows over results exist only when results do.
-  if (Run.Circuit) {
-    if (settings_.DCWatchVisible) {
-      WatchWindow = settings_.DCWatchWnd;
-      if (context_.Views) context_.Views->OpenWatchWindow(*this);
-    }
-    Run.OpenWindows(settings_.ResultWindows);
-    if (context_.Views && !Run.PlotWindows.empty()) context_.Views->OpenGraphWindows(*this);
+  // The DC value window shows results only. Graph windows open without them
+  // too: the next run computes their tasks again, and their formulas and
+  // views are not lost when the results file is missing.
+  if (Run.Circuit && settings_.DCWatchVisible) {
+    WatchWindow = settings_.DCWatchWnd;
+    if (context_.Views) context_.Views->OpenWatchWindow(*this);
   }
+  Run.OpenWindows(settings_.ResultWindows);
+  if (context_.Views && !Run.PlotWindows.empty()) context_.Views->OpenGraphWindows(*this);
   UpdateCaptions();
   if (context_.Views) {
     if (EditMode == kModeGraphics) context_.Views->Redraw(*this);
@@ -161,11 +161,9 @@ std::optional<std::string> TDesktop::SaveSettings() {
   settings_.DefNameStr = DefNameStr;
   settings_.Defaults = Run.Defaults;
   settings_.ClassDefCompressed = ClassDefCompressed;
-  if (Run.Circuit) {
-    Run.Circuit->SaveResults();
-    settings_.ResultWindows.clear();
-    for (const auto& w : Run.PlotWindows) settings_.ResultWindows.push_back(w->ToSettings());
-  }
+  if (Run.Circuit) Run.Circuit->SaveResults();
+  settings_.ResultWindows.clear();
+  for (const auto& w : Run.PlotWindows) settings_.ResultWindows.push_back(w->ToSettings());
   if (TextWindow) settings_.TextWnd = *TextWindow;
   if (EditMode == kModeGraphics) settings_.GraphEditWindows = SchematicWindows;
   settings_.EditMode = EditMode == kModeText ? TEditMode::Text : TEditMode::Graphics;

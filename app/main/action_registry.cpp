@@ -58,18 +58,18 @@ const TActionDef kActions[] = {
     {TCmd::ViewVoltages, M::View, 70071, "", R::Graphics, false, true},
     {TCmd::ViewCurrents, M::View, 70072, "", R::Graphics, false, true},
 
-    {TCmd::AnalysisRun, M::Analysis, 70080, "F9", R::NotYet},
+    {TCmd::AnalysisRun, M::Analysis, 70080, "F9", R::Project},
     {TCmd::AnalysisCheck, M::Analysis, 70081, "Alt+F9", R::Desktop},
-    {TCmd::AnalysisRepeat, M::Analysis, 70082, "Ctrl+F9", R::NotYet, true},
-    {TCmd::AnalysisExtend, M::Analysis, 70083, "", R::NotYet},
+    {TCmd::AnalysisRepeat, M::Analysis, 70082, "Ctrl+F9", R::GraphWindow, true},
+    {TCmd::AnalysisExtend, M::Analysis, 70083, "", R::GraphWindow},
     {TCmd::AnalysisInfo, M::Analysis, 70084, "", R::Results},
     {TCmd::AnalysisExport, M::Analysis, 70085, "", R::NotYet},
-    {TCmd::AnalysisDc, M::Analysis, 70086, "Ctrl+D", R::NotYet, true},
-    {TCmd::AnalysisDcParam, M::Analysis, 70087, "", R::NotYet},
-    {TCmd::AnalysisTransient, M::Analysis, 70088, "Ctrl+T", R::NotYet},
-    {TCmd::AnalysisFrequency, M::Analysis, 70089, "Ctrl+F", R::NotYet},
-    {TCmd::AnalysisAcParam, M::Analysis, 70090, "", R::NotYet},
-    {TCmd::AnalysisFourier, M::Analysis, 70091, "", R::NotYet},
+    {TCmd::AnalysisDc, M::Analysis, 70086, "Ctrl+D", R::Project, true},
+    {TCmd::AnalysisDcParam, M::Analysis, 70087, "", R::Project},
+    {TCmd::AnalysisTransient, M::Analysis, 70088, "Ctrl+T", R::Project},
+    {TCmd::AnalysisFrequency, M::Analysis, 70089, "Ctrl+F", R::Project},
+    {TCmd::AnalysisAcParam, M::Analysis, 70090, "", R::Project},
+    {TCmd::AnalysisFourier, M::Analysis, 70091, "", R::FourierSource},
 
     {TCmd::OptionsLibraries, M::Options, 70100, "", R::Always},
     {TCmd::OptionsDirectories, M::Options, 70101, "", R::Always},
@@ -104,6 +104,8 @@ bool IsEnabled(TEnableRule rule, const TWindowState& s) {
     case R::Project: return s.Project;
     case R::Graphics: return s.Graphics;
     case R::Results: return s.Results;
+    case R::GraphWindow: return s.Graph;
+    case R::FourierSource: return s.Graph && (s.GraphKind == 2 || s.GraphKind == 6);
     case R::Undo: return (s.Text && s.CanUndo) || (s.Schematic && s.SchematicCanUndo);
     case R::Redo: return (s.Text && s.CanRedo) || (s.Schematic && s.SchematicCanRedo);
     case R::Copy: return (s.Text && s.Selection) || s.Schematic;

@@ -40,6 +40,8 @@ enum class TEnableRule {
   Project,       // a window of a project opened through its desktop
   Graphics,      // a window of a project in graphics mode
   Results,       // a project with a compiled circuit that has a result buffer
+  GraphWindow,   // an active graph window
+  FourierSource, // an active graph window of a transient or a Fourier transform
   Undo,          // the active text or schematic window can undo
   Redo,          // the active text or schematic window can redo
   Copy,          // a text window with a selection, or a schematic window
@@ -75,6 +77,8 @@ struct TWindowState {
   bool Project = false;
   bool Graphics = false;
   bool Results = false;
+  bool Graph = false;
+  int GraphKind = 0;
   bool Schematic = false;         // an active schematic window
   bool SchematicCanUndo = false;  // its project's undo buffer
   bool SchematicCanRedo = false;

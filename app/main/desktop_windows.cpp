@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QObject>
 
+#include "app/graph/graph_windows.h"
 #include "app/main/normal_geometry.h"
 #include "app/schematic/mdi_child_schematic.h"
 #include "app/text/mdi_child_text.h"
@@ -34,6 +35,7 @@ TDesktopWindows::TDesktopWindows(QMdiArea& mdi, const TSchematicSettings& settin
     : mdi_(mdi), settings_(settings) {}
 
 TDesktopWindows::~TDesktopWindows() {
+  Graphs.reset();
   for (auto& w : schematics_) Discard(w);
   Discard(text_);
 }
@@ -73,6 +75,7 @@ QMdiSubWindow* TDesktopWindows::FirstWindow() const {
 bool TDesktopWindows::Owns(const QMdiSubWindow* window) const {
   if (!window) return false;
   if (window == text_) return true;
+  if (Graphs && Graphs->Owns(window)) return true;
   for (const auto& w : schematics_)
     if (w == window) return true;
   return false;
@@ -143,11 +146,13 @@ void TDesktopWindows::CloseSchematicWindows(project::TDesktop&) {
 }
 
 void TDesktopWindows::CloseAll(project::TDesktop& desktop) {
+  if (Graphs) Graphs->CloseAll();
   CloseSchematicWindows(desktop);
   CloseTextWindow(desktop);
 }
 
 void TDesktopWindows::StoreStates(project::TDesktop& desktop) {
+  if (Graphs) Graphs->StoreStates(desktop);
   if (text_) {
     const QByteArray bytes = text_->Text();
     desktop.Text.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
@@ -173,6 +178,7 @@ void TDesktopWindows::StoreStates(project::TDesktop& desktop) {
 }
 
 void TDesktopWindows::SetCaptions(const project::TDesktopCaptions& captions) {
+  if (Graphs) Graphs->SetCaptions(captions);
   if (text_ && !captions.TextWindow.empty()) text_->setWindowTitle(Marked(Q(captions.TextWindow)));
   for (size_t i = 0; i < schematics_.size() && i < captions.SchematicWindows.size(); ++i)
     if (schematics_[i]) schematics_[i]->setWindowTitle(Marked(Q(captions.SchematicWindows[i])));
@@ -204,6 +210,22 @@ bool TDesktopWindows::AskValue(project::TDesktop&, const std::string& caption, s
 
 void TDesktopWindows::UpdateMenus(project::TDesktop&) {
   if (MenusChanged) MenusChanged();
+}
+
+void TDesktopWindows::OpenGraphWindows(project::TDesktop& desktop) {
+  if (Graphs) Graphs->OpenGraphWindows(desktop);
+}
+
+void TDesktopWindows::OpenWatchWindow(project::TDesktop& desktop) {
+  if (Graphs) Graphs->OpenWatchWindow(desktop);
+}
+
+void TDesktopWindows::RefreshGraphWindows(project::TDesktop&) {
+  if (Graphs) Graphs->RefreshGraphWindows(true);
+}
+
+void TDesktopWindows::RefreshWatchWindow(project::TDesktop&) {
+  if (Graphs) Graphs->RefreshWatchWindow();
 }
 
 }  // namespace nodra::app

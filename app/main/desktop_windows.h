@@ -8,12 +8,14 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "project/desktop.h"
 
 namespace nodra::app {
 
+class TGraphWindows;
 class TMDIChildSchematic;
 class TMDIChildText;
 struct TSchematicSettings;
@@ -51,6 +53,13 @@ class TDesktopWindows : public project::IDesktopViews {
   void Redraw(project::TDesktop& desktop) override;
   void ShowError(project::TDesktop& desktop, const ntl::TErrorInfo& error) override;
   void UpdateMenus(project::TDesktop& desktop) override;
+  void OpenGraphWindows(project::TDesktop& desktop) override;
+  void OpenWatchWindow(project::TDesktop& desktop) override;
+  void RefreshGraphWindows(project::TDesktop& desktop) override;
+  void RefreshWatchWindow(project::TDesktop& desktop) override;
+
+  // The project's graph windows and DC value window (set by the main window).
+  std::unique_ptr<TGraphWindows> Graphs;
   bool AskValue(project::TDesktop& desktop, const std::string& caption, std::string& value, bool selectAll) override;
 
   // Set by the main window: a new window joins its routing (close questions, menus).

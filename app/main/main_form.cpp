@@ -12,8 +12,14 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
 #include <algorithm>
 
+#include "app/graph/graph_messages.h"
+#include "app/graph/graph_windows.h"
+#include "app/graph/mdi_child_graphic.h"
+#include "app/graph/watch_dialogs.h"
 #include "app/main/about_box.h"
 #include "app/main/analysis_info_dialog.h"
 #include "app/main/app_messages.h"
@@ -24,6 +30,7 @@
 #include "app/main/desktop_windows.h"
 #include "app/schematic/mdi_child_schematic.h"
 #include "app/main/main_settings.h"
+#include "app/main/main_toolbars.h"
 #include "app/main/normal_geometry.h"
 #include "app/main/window_places.h"
 #include "app/text/mdi_child_text.h"
@@ -115,7 +122,34 @@ TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* par
   BuildMenus();
   libraryCommands_ = std::make_unique<TLibraryCommands>(*this, *ui_, programFolder_);
   settings_ = std::make_unique<TMainSettings>(*this, *ui_, programFolder_);
-  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { UpdateMenuItems(); });
+  formulaEditor_ = std::make_unique<TAddWatchDialog>(this);
+  analysis_ = std::make_unique<TAnalysisCommands>(this, *ui_);
+  // "Zatrzymaj obliczenia": the simulation thread stays parked while it is down.
+  pauseAction_ = new QAction(GMsg(kMsgStopComputation), this);
+  pauseAction_->setCheckable(true);
+  pauseAction_->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
+  connect(pauseAction_, &QAction::triggered, this, [this](bool on) {
+    if (on)
+      simThread_->Pause();
+    else
+      simThread_->Run();
+  });
+  if (QToolBar* bar = settings_->Toolbars().Bar(TToolbar::Main)) bar->addAction(pauseAction_);
+  display_->RefreshPlots = [this](const engine::TSimProgress& progress, bool longTick) {
+    // A run started by any command unpauses the thread: the button follows.
+    if (pauseAction_->isChecked() != simThread_->IsPaused()) pauseAction_->setChecked(simThread_->IsPaused());
+    for (const auto& p : projects_)
+      if (p->Windows->Graphs) p->Windows->Graphs->RefreshFromProgress(progress, longTick);
+  };
+  connect(settings_.get(), &TMainSettings::GraphSettingsChanged, this, [this] {
+    for (const auto& p : projects_)
+      if (p->Windows->Graphs)
+        p->Windows->Graphs->SetDivisionWidths(settings_->Settings().XDivWidth, settings_->Settings().YDivWidth);
+  });
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
+    WindowActivated(w);
+    UpdateMenuItems();
+  });
   UpdateMenuItems();
 }
 
@@ -197,6 +231,10 @@ void TMainForm::UpdateMenuItems() {
     state.CanPaste = ed->SendScintilla(QsciScintilla::SCI_CANPASTE) != 0;
     state.SearchText = !text->Search.Text.isEmpty();
   }
+  if (TMDIChildGraphic* graph = ActiveGraph()) {
+    state.Graph = true;
+    state.GraphKind = graph->PlotWindow().Kind;
+  }
   if (TOpenProject* p = ProjectOf(mdi_->activeSubWindow())) {
     state.Desktop = state.Project = true;
     if (qobject_cast<TMDIChildSchematic*>(mdi_->activeSubWindow())) {
@@ -234,6 +272,10 @@ void TMainForm::UpdateMenuItems() {
   }
   if (!state.Child) {
     status_->SetHelp(M(kMsgNoWindowHint));
+  } else if (state.Graph) {
+    status_->SetHelp(GMsg(kMsgGraphStatusHint));
+  } else if (qobject_cast<TWatchDialog*>(mdi_->activeSubWindow())) {
+    status_->SetHelp(GMsg(kMsgWatchStatusHint));
   } else if (text) {
     status_->SetHelp(M(kMsgTextWindowHint));
     // Relative names in include resolve in the project's folder.
@@ -287,6 +329,15 @@ void TMainForm::Run(TCmd cmd) {
     case TCmd::HelpAbout: about_->exec(); break;
     case TCmd::AnalysisCheck: CheckProject(); break;
     case TCmd::AnalysisInfo: ShowAnalysisInfo(ActiveDesktop(), this); break;
+    case TCmd::AnalysisRun:
+    case TCmd::AnalysisRepeat:
+    case TCmd::AnalysisExtend:
+    case TCmd::AnalysisDc:
+    case TCmd::AnalysisDcParam:
+    case TCmd::AnalysisTransient:
+    case TCmd::AnalysisFrequency:
+    case TCmd::AnalysisAcParam:
+    case TCmd::AnalysisFourier: RunAnalysisCommand(cmd); break;
     case TCmd::WindowCascade: ArrangeWindows(false); break;
     case TCmd::WindowTile: ArrangeWindows(true); break;
     case TCmd::WindowMinimizeAll:
@@ -527,9 +578,19 @@ QMdiSubWindow* TMainForm::OpenProject(const QString& fileName) {
   };
   p->Windows->MenusChanged = [this] { UpdateMenuItems(); };
   p->Windows->ErrorDisplay = [this](const ntl::TErrorInfo& error) { SelectError(error); };
+  p->Windows->Graphs = std::make_unique<TGraphWindows>(*mdi_, *formulaEditor_);
+  p->Windows->Graphs->XDivWidth = settings_->Settings().XDivWidth;
+  p->Windows->Graphs->YDivWidth = settings_->Settings().YDivWidth;
+  p->Windows->Graphs->StatusText = [this](const QString& t) { status_->SetActivity(t); };
+  p->Windows->Graphs->MenusChanged = [this] { UpdateMenuItems(); };
+  p->Windows->Graphs->GraphOpened = [this](TMDIChildGraphic& w) {
+    w.RepeatRequested = [this] { RunAnalysisCommand(TCmd::AnalysisRepeat); };
+    w.ExtendRequested = [this] { RunAnalysisCommand(TCmd::AnalysisExtend); };
+  };
   p->Windows->PlaceNew = [this](QMdiSubWindow& w) { PlaceNewWindow(w); };
   p->Desktop = std::make_unique<project::TDesktop>(
       project::TDesktopContext{ui_, nullptr, desktops_.get(), p->Windows.get()});
+  p->Windows->Graphs->Attach(*p->Desktop);
   // The editing state drives the menus and the hint panel.
   p->Desktop->EditSession.StateChanged = [this] { UpdateMenuItems(); };
   p->Desktop->EditSession.ShowHint = [this](schematic::THint hint) {
@@ -544,6 +605,14 @@ QMdiSubWindow* TMainForm::OpenProject(const QString& fileName) {
   schematic::InstallGraphicHooks(*p->Desktop->Run.Hooks);
   projects_.push_back(std::move(opened));
   p->Desktop->Open(file, settingsFile);
+  // Stored results belong to the circuit the project compiles to now: a
+  // quiet compilation keeps them and recomputes only the operating point.
+  if (p->Desktop->Run.Circuit) {
+    p->Desktop->Run.Config = settings_->Settings().Simulation;
+    if (p->Desktop->Recompile(project::TRecompileSender::None, false)) p->Desktop->Run.Run();
+    p->Windows->Graphs->RefreshGraphWindows(true);
+    p->Windows->Graphs->RefreshWatchWindow();
+  }
   status_->Clear();
   UpdateMenuItems();
   return p->Windows->FirstWindow();
@@ -659,6 +728,71 @@ void TMainForm::ToggleDisplaySwitch(TCmd cmd) {
   }
 }
 
+bool TMainForm::SimulationDone() {
+  for (const auto& p : projects_) {
+    project::TProjectRun& run = p->Desktop->Run;
+    if (!run.Circuit) continue;
+    if (!run.Hold()) {
+      run.Wake();
+      return false;
+    }
+    const bool done = run.Circuit->Elements.empty() || run.Circuit->AllTasksDone();
+    run.Wake();
+    if (!done) return false;
+  }
+  return true;
+}
+
+void TMainForm::RefreshGraphWindows() {
+  for (const auto& p : projects_)
+    if (p->Windows->Graphs) {
+      p->Windows->Graphs->RefreshGraphWindows(true);
+      p->Windows->Graphs->RefreshWatchWindow();
+    }
+}
+
+TMDIChildGraphic* TMainForm::ActiveGraph() const { return qobject_cast<TMDIChildGraphic*>(mdi_->activeSubWindow()); }
+
+void TMainForm::RunAnalysisCommand(TCmd cmd) {
+  TOpenProject* p = ProjectOf(mdi_->activeSubWindow());
+  if (!p || !p->Windows->Graphs) return;
+  project::TDesktop& d = *p->Desktop;
+  TGraphWindows& views = *p->Windows->Graphs;
+  QDir::setCurrent(QFileInfo(Q(d.ProjectFile)).absolutePath());
+  d.Run.Config = settings_->Settings().Simulation;
+  TMDIChildGraphic* graph = ActiveGraph();
+  using C = project::TAnalysisCommand;
+  switch (cmd) {
+    case TCmd::AnalysisRun: analysis_->RunProject(d, views); break;
+    case TCmd::AnalysisRepeat: if (graph) analysis_->Repeat(d, views, *graph); break;
+    case TCmd::AnalysisExtend: if (graph) analysis_->Extend(d, views, *graph); break;
+    case TCmd::AnalysisDc: analysis_->Analysis(d, views, graph, C::OperatingPoint); break;
+    case TCmd::AnalysisDcParam: analysis_->Analysis(d, views, graph, C::DCSweep); break;
+    case TCmd::AnalysisTransient: analysis_->Analysis(d, views, graph, C::Transient); break;
+    case TCmd::AnalysisFrequency: analysis_->Analysis(d, views, graph, C::Frequency); break;
+    case TCmd::AnalysisAcParam: analysis_->Analysis(d, views, graph, C::ACParametric); break;
+    case TCmd::AnalysisFourier: analysis_->Analysis(d, views, graph, C::Fourier); break;
+    default: break;
+  }
+  pauseAction_->setChecked(simThread_->IsPaused());
+  UpdateMenuItems();
+}
+
+void TMainForm::WindowActivated(QMdiSubWindow* window) {
+  auto* graph = qobject_cast<TMDIChildGraphic*>(window);
+  TOpenProject* p = ProjectOf(window);
+  if (!p) return;
+  project::TProjectRun& run = p->Desktop->Run;
+  run.ActiveWindow = graph ? &graph->PlotWindow() : nullptr;
+  if (!graph || !run.Circuit) return;
+  // The window's task goes first, its circuit becomes the one the thread works on.
+  if (run.Hold()) {
+    run.Circuit->PreferredTask = graph->PlotWindow().TaskId;
+    if (run.Manager && run.Manager->Contains(run.Circuit.get())) run.Manager->SetCurrent(run.Circuit.get());
+  }
+  run.Wake();
+}
+
 void TMainForm::UpdateTitle() {
   // "Nodra - [full name]" for every kind of window, with the modified marker.
   QMdiSubWindow* active = mdi_->activeSubWindow();
@@ -683,7 +817,9 @@ QMdiSubWindow* TMainForm::PlaceNewWindow(QMdiSubWindow& window) {
     const QRect g = NormalGeometry(*w);
     open.push_back({g.x(), g.y(), g.width(), g.height()});
   }
-  const QSize area = mdi_->viewport()->size();
+  QSize area = mdi_->viewport()->size();
+  // Before the frame is laid out the area is a few pixels: plan for a usual one.
+  if (area.width() < 320 || area.height() < 240) area = area.expandedTo(QSize(800, 600));
   const TPlace p = NewWindowPlace(area.width(), area.height(), open);
   window.setGeometry(p.Left, p.Top, p.Width, p.Height);
   return &window;

@@ -33,6 +33,9 @@ class TDesktopList;
 namespace nodra::app {
 
 class TMDIChildText;
+class TMDIChildGraphic;
+class TAddWatchDialog;
+class TAnalysisCommands;
 class TTextCommands;
 class THelpWindow;
 class TAboutBox;
@@ -94,6 +97,17 @@ class TMainForm : public QMainWindow {
   QMdiSubWindow* OpenProject(const QString& fileName);
   // The desktop of the active window, or null.
   project::TDesktop* ActiveDesktop() const;
+  // True when no open project has a task left to compute.
+  bool SimulationDone();
+  // Every graph window of every project reads its buffers again.
+  void RefreshGraphWindows();
+  // The active graph window, or null.
+  TMDIChildGraphic* ActiveGraph() const;
+  // The formula editor every window shares, and the analysis commands with their dialogs.
+  TAddWatchDialog& FormulaEditor() { return *formulaEditor_; }
+  TAnalysisCommands& AnalysisCommands() { return *analysis_; }
+  // "Zatrzymaj obliczenia" (a toggle of the main tool bar).
+  QAction* PauseAction() const { return pauseAction_; }
   // Schematic settings the schematic windows draw with.
   TSchematicSettings& SchematicSettings() { return *schematicSettings_; }
   // The schematic settings changed: every drawing takes them and its windows repaint.
@@ -132,6 +146,8 @@ class TMainForm : public QMainWindow {
   // The open windows at the end of the Window menu.
   void FillWindowMenu();
   void ToggleDisplaySwitch(TCmd cmd);
+  void RunAnalysisCommand(TCmd cmd);
+  void WindowActivated(QMdiSubWindow* window);
 
   QMdiArea* mdi_;
   std::unique_ptr<TStatusLine> status_;
@@ -155,6 +171,9 @@ class TMainForm : public QMainWindow {
   std::vector<std::unique_ptr<TOpenProject>> projects_;
   std::unique_ptr<TMainSettings> settings_;
   std::unique_ptr<TLibraryCommands> libraryCommands_;
+  std::unique_ptr<TAddWatchDialog> formulaEditor_;
+  std::unique_ptr<TAnalysisCommands> analysis_;
+  QAction* pauseAction_ = nullptr;
 };
 
 }  // namespace nodra::app

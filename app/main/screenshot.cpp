@@ -5,7 +5,11 @@
 #include <QDialog>
 #include <QPainter>
 #include <QSaveFile>
+#include <QElapsedTimer>
+#include "engine/sim_thread.h"
 #include <QTimer>
+#include <algorithm>
+#include <memory>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +32,8 @@ constexpr TNamedCommand kCommands[] = {
     {"colors", TCmd::OptionsColors},      {"about", TCmd::HelpAbout},
     {"graphic-mode", TCmd::EditGraphicMode}, {"text-mode", TCmd::EditTextMode},
     {"tile", TCmd::WindowTile},           {"cascade", TCmd::WindowCascade},
+    {"run", TCmd::AnalysisRun},           {"transient", TCmd::AnalysisTransient},
+    {"dc", TCmd::AnalysisDc},
     {"schematic-setup", TCmd::OptionsSchematic},
 };
 
@@ -128,7 +134,9 @@ void ScheduleScreenshot(TMainForm& form, const QWidget& startupWindow, const TSc
     // The picture is due before the commands run: a command may open a modal
     // dialog whose own event loop then takes the picture.
     const int last = static_cast<int>(request.Commands.size()) * kCommandGapMs;
-    QTimer::singleShot(last + request.DelayMs, &form, [&form, file = request.File] {
+    const bool waitForResults =
+        std::find(request.Commands.begin(), request.Commands.end(), TCmd::AnalysisRun) != request.Commands.end();
+    auto take = [&form, file = request.File] {
       const bool saved = SaveScreenshot(ComposeWindows(form), file);
       if (!saved) std::fprintf(stderr, "Cannot write %s\n", file.toLocal8Bit().constData());
       // The open dialogs go first and their event loops end before the
@@ -146,7 +154,27 @@ void ScheduleScreenshot(TMainForm& form, const QWidget& startupWindow, const TSc
         form.close();
         QCoreApplication::exit(saved ? 0 : 1);
       });
-    });
+    };
+    if (!waitForResults) {
+      QTimer::singleShot(last + request.DelayMs, &form, take);
+    } else {
+      // After a run the picture waits until the simulation thread has finished
+      // every task, then shows the complete plots.
+      auto* wait = new QTimer(&form);
+      wait->setInterval(100);
+      auto started = std::make_shared<QElapsedTimer>();
+      started->start();
+      QObject::connect(wait, &QTimer::timeout, &form, [&form, wait, started, last, take] {
+        if (started->elapsed() < last + kCommandGapMs) return;
+        const bool busy = !form.SimulationDone();
+        if (busy && started->elapsed() < 300'000) return;
+        wait->stop();
+        wait->deleteLater();
+        form.RefreshGraphWindows();
+        QTimer::singleShot(200, &form, take);
+      });
+      wait->start();
+    }
     // A script runs between the commands before and after it.
     for (const auto& [after, name] : request.Scripts) {
       const int when = after == 0 ? 0 : static_cast<int>(after) * kCommandGapMs - kCommandGapMs / 2;

@@ -271,6 +271,27 @@ TEST(Desktop, WatchWindowNeedsResults) {
   EXPECT_EQ(statuses, std::vector<std::string>{Msg(kMsgLoadingWindows)}) << "no results to load";
 }
 
+TEST(Desktop, GraphWindowsOpenWithoutResultsAndAreKept) {
+  TScratch dir;
+  std::string project = dir.Write("p.ntl", kCircuitSyntax);
+  TProjectSettings settings;
+  settings.EditMode = TEditMode::Text;
+  settings.ResultWindows.emplace_back().AnType = 3;
+  settings.ResultWindows.back().VarNames = {"out:Vabs"};
+  ASSERT_FALSE(SaveProjectSettings(SettingsFileOf(project), settings));
+  TProgram program;
+  {
+    auto d = program.Open(project);
+    EXPECT_FALSE(d->Run.Circuit);
+    ASSERT_EQ(d->Run.PlotWindows.size(), 1u) << "a missing results file loses no window";
+    EXPECT_EQ(program.views.Calls, (std::vector<std::string>{"text", "graphs"}));
+  }
+  auto saved = LoadProjectSettings(SettingsFileOf(project));
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->ResultWindows.size(), 1u);
+  EXPECT_EQ(saved->ResultWindows[0].VarNames, std::vector<std::string>{"out:Vabs"});
+}
+
 TEST(Desktop, ResultsReopenWithTheirWindows) {
   TScratch dir;
   std::string project = dir.Write("p.ntl", kCircuitSyntax);

@@ -147,7 +147,9 @@ void CheckWidgetTree(QWidget& root, const std::string& name) {
   for (QWidget* w : widgets) {
     // Texts the program does not write: the user's file names, numbers and the editors' contents.
     if (qobject_cast<QLineEdit*>(w) || w->inherits("QsciScintilla") || w->inherits("QAbstractSpinBox")) continue;
-    if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w)) ExpectEnglish(w->windowTitle(), where(*w, "title"));
+    // Toolbars show their titles in the main window's context menu.
+    if (w->isWindow() || qobject_cast<QMdiSubWindow*>(w) || qobject_cast<QToolBar*>(w))
+      ExpectEnglish(w->windowTitle(), where(*w, "title"));
     ExpectEnglish(w->toolTip(), where(*w, "tool tip"));
     ExpectEnglish(w->statusTip(), where(*w, "status tip"));
     if (auto* l = qobject_cast<QLabel*>(w)) ExpectEnglish(l->text(), where(*w, "text"));

@@ -192,6 +192,10 @@ TEST_F(LibrariesDialogTest, PropertiesEditTheRowAndMoveItToTheEnd) {
     EXPECT_EQ(ui_.entries.size(), row.messages);
     for (const auto& fields : shown_)
       EXPECT_EQ(fields, (std::pair<std::string, std::string>{"Filters", filters_}));
+    // The shared dialog says what it is for.
+    EXPECT_EQ(dialog->AddDialog().windowTitle(), QString::fromUtf8("Właściwości biblioteki"));
+    dialog->btnAdd->click();
+    EXPECT_EQ(dialog->AddDialog().windowTitle(), QString::fromUtf8("Dodaj nową bibliotekę"));
   }
 }
 

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QFontComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QRadioButton>
 #include <stdexcept>
 
@@ -209,6 +211,37 @@ TEST_F(SettingsDialogsTest, TextEditorPreviewFollowsTheFields) {
   EXPECT_TRUE(lexer->font(space).italic());
   // Only fixed-pitch families are offered.
   EXPECT_EQ(dialog.FontField()->fontFilters(), QFontComboBox::MonospacedFonts);
+}
+
+// A swatch is a button: it offers the colour table, and a picked cell
+// writes its index into the field beside it and repaints the preview.
+TEST_F(SettingsDialogsTest, TextEditorSwatchesPickFromTheColourTable) {
+  results::TColorTable colors;
+  TTextEditorSetup dialog(colors);
+  dialog.SetValues(TTextEditorSettings());
+  const int comment = static_cast<int>(ntl::THighlightAttribute::Comment);
+  struct TCase {
+    const char* name;
+    int cls;  // -1: the background
+    int index;
+  };
+  const TCase cases[] = {{"comments", 0, 12}, {"background", -1, 3}, {"strings", 5, 200}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QToolButton* swatch = dialog.Swatch(c.cls);
+    ASSERT_TRUE(swatch && swatch->menu());
+    EXPECT_FALSE(swatch->toolTip().isEmpty());
+    emit swatch->menu()->aboutToShow();
+    auto* cell = swatch->menu()->findChild<QToolButton*>(QStringLiteral("colour%1").arg(c.index));
+    ASSERT_TRUE(cell);
+    cell->click();
+    QLineEdit* field = c.cls < 0 ? dialog.BackgroundField() : dialog.ColorField(c.cls);
+    EXPECT_EQ(field->text(), QString::number(c.index));
+  }
+  EXPECT_EQ(dialog.Values().CommentColor, 12);
+  EXPECT_EQ(dialog.Values().BackgroundColor, 3);
+  EXPECT_EQ(dialog.Values().StringColor, 200);
+  EXPECT_EQ(dialog.Preview()->lexer()->color(comment), TableColor(colors, 12));
 }
 
 TEST_F(SettingsDialogsTest, UnexpectedExceptionShowsItsTextAndTheAnswerDecides) {

@@ -1,4 +1,4 @@
-#include "engine/analysis_dialog_rules.h"
+#include "results/analysis_dialog_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,10 @@
 #include "engine/engine_messages.h"
 #include "ntl/scaled.h"
 
-namespace nodra::engine {
+namespace nodra::results {
 namespace {
+
+using namespace engine;
 
 double Value(const std::string& text) {
   auto v = ntl::ParseScaledField(text);
@@ -160,29 +162,46 @@ TEST(FourierDialog, OkChecksTheEditsInOrderAndWritesTheRecord) {
 
 TEST(SweepDialogs, OkChecks) {
   const std::vector<std::string> params = {"R1.R", "C1.C", "Vin.DC"};
+  enum Dialog { Frequency, AcParametric, DcParametric, Transient };
   struct Case {
     const char* name;
-    bool acParametric;
+    Dialog dialog;
     TSweepDialogTexts texts;
     int message;
   } cases[] = {
-      {"frequency sweep", false, {"10", "1M", "100", "", ""}, 0},
-      {"frequency from 0", false, {"0", "1M", "100", "", ""}, kMsgDataEnteredIncorrectly},
-      {"frequency start above stop", false, {"1M", "10", "100", "", ""}, kMsgDataEnteredIncorrectly},
-      {"one sample", false, {"10", "1M", "1", "", ""}, kMsgDataEnteredIncorrectly},
-      {"more samples than the maximum", false, {"10", "1M", "2k", "", ""}, kMsgDataEnteredIncorrectly},
-      {"stop does not parse", false, {"10", "lots", "100", "", ""}, kMsgDataEnteredIncorrectly},
-      {"AC parametric", true, {"-5", "5", "50", "1k", "R1.R"}, 0},
-      {"parameter in another case", true, {"0", "5", "50", "1k", "vin.dc"}, 0},
-      {"unknown parameter comes first", true, {"5", "-5", "1", "0", "R9.R"}, kMsgInvalidParameter},
-      {"empty parameter", true, {"0", "5", "50", "1k", ""}, kMsgInvalidParameter},
-      {"zero frequency", true, {"0", "5", "50", "0", "R1.R"}, kMsgDataEnteredIncorrectly},
-      {"frequency does not parse", true, {"0", "5", "50", "", "R1.R"}, kMsgDataEnteredIncorrectly},
-      {"parametric start equal to stop", true, {"5", "5", "50", "1k", "R1.R"}, kMsgDataEnteredIncorrectly},
+      {"frequency sweep", Frequency, {"10", "1M", "100", "", ""}, 0},
+      {"frequency from 0", Frequency, {"0", "1M", "100", "", ""}, kMsgDataEnteredIncorrectly},
+      {"frequency start above stop", Frequency, {"1M", "10", "100", "", ""}, kMsgDataEnteredIncorrectly},
+      {"one sample", Frequency, {"10", "1M", "1", "", ""}, kMsgDataEnteredIncorrectly},
+      {"more samples than the maximum", Frequency, {"10", "1M", "2k", "", ""}, kMsgDataEnteredIncorrectly},
+      {"stop does not parse", Frequency, {"10", "lots", "100", "", ""}, kMsgDataEnteredIncorrectly},
+      {"AC parametric", AcParametric, {"-5", "5", "50", "1k", "R1.R"}, 0},
+      {"parameter in another case", AcParametric, {"0", "5", "50", "1k", "vin.dc"}, 0},
+      {"unknown parameter comes first", AcParametric, {"5", "-5", "1", "0", "R9.R"}, kMsgInvalidParameter},
+      {"empty parameter", AcParametric, {"0", "5", "50", "1k", ""}, kMsgInvalidParameter},
+      {"zero frequency", AcParametric, {"0", "5", "50", "0", "R1.R"}, kMsgDataEnteredIncorrectly},
+      {"frequency does not parse", AcParametric, {"0", "5", "50", "", "R1.R"}, kMsgDataEnteredIncorrectly},
+      {"parametric start equal to stop", AcParametric, {"5", "5", "50", "1k", "R1.R"}, kMsgDataEnteredIncorrectly},
+      {"DC sweep from below zero", DcParametric, {"-5", "5", "2", "", " r1.r "}, 0},
+      {"DC sweep at the sample maximum", DcParametric, {"0", "1", "1k", "", "R1.R"}, 0},
+      {"DC sweep of a missing parameter", DcParametric, {"0", "1", "100", "", "R2.R"}, kMsgInvalidParameter},
+      {"DC sweep reversed", DcParametric, {"1", "0", "100", "", "R1.R"}, kMsgDataEnteredIncorrectly},
+      {"DC sweep one sample", DcParametric, {"0", "1", "1", "", "R1.R"}, kMsgDataEnteredIncorrectly},
+      {"transient from 0", Transient, {"0", "1m", "100", "", ""}, 0},
+      {"transient from a later start", Transient, {"0.5m", "1m", "2", "", ""}, 0},
+      {"transient before 0", Transient, {"-1u", "1m", "100", "", ""}, kMsgDataEnteredIncorrectly},
+      {"transient of no length", Transient, {"1m", "1m", "100", "", ""}, kMsgDataEnteredIncorrectly},
+      {"transient samples over the maximum", Transient, {"0", "1m", "1001", "", ""}, kMsgDataEnteredIncorrectly},
+      {"transient sample count unreadable", Transient, {"0", "1m", "x", "", ""}, kMsgDataEnteredIncorrectly},
   };
   for (const auto& c : cases) {
-    TSweepDialogCheck r = c.acParametric ? CheckAcParametricDialog(c.texts, 1000, params)
-                                         : CheckFrequencyDialog(c.texts, 1000);
+    TSweepDialogCheck r;
+    switch (c.dialog) {
+      case Frequency: r = CheckFrequencyDialog(c.texts, 1000); break;
+      case AcParametric: r = CheckAcParametricDialog(c.texts, 1000, params); break;
+      case DcParametric: r = CheckDcParametricDialog(c.texts, 1000, params); break;
+      case Transient: r = CheckTransientDialog(c.texts, 1000); break;
+    }
     EXPECT_EQ(r.Message, c.message) << c.name;
   }
 }
@@ -213,6 +232,61 @@ TEST(SweepDialogs, ResultsGoIntoTheRecord) {
   EXPECT_EQ(record.VLimit, 0.01L);
   EXPECT_FALSE(record.LogXAxis);
   EXPECT_EQ(record.SecParameter, "") << "dropped when repetition is off";
+
+  record.SecParameter = "C1.C";
+  TSweepDialogCheck d = CheckDcParametricDialog({"0", "10", "40", "", "R1.R"}, record.MaxSampleCount, {"R1.R"});
+  ASSERT_TRUE(d.Ok());
+  record.LogXAxis = true;
+  ApplyDcParametricDialog(record, d.Values, " R1.R", true);
+  EXPECT_EQ(record.Parameter, "R1.R");
+  EXPECT_EQ(record.XStop, 10);
+  EXPECT_EQ(record.MinSampleCount, 40);
+  EXPECT_FALSE(record.LogXAxis);
+  EXPECT_EQ(record.SecParameter, "C1.C");
+
+  TSweepDialogCheck t = CheckTransientDialog({"0", "2m", "500", "", ""}, record.MaxSampleCount);
+  ASSERT_TRUE(t.Ok());
+  ApplyTransientDialog(record, t.Values, false, false);
+  EXPECT_EQ(record.XStop, 2e-3L);
+  EXPECT_EQ(record.MinSampleCount, 500);
+  EXPECT_FALSE(record.BiasPtStart);
+  EXPECT_EQ(record.SecParameter, "");
+}
+
+// The sweep dialogs start from the active plot window of their own kind,
+// else from the project's defaults and remembered texts.
+TEST(SweepDialogs, FillingFromTheWindowOrTheDefaults) {
+  TSimulationData defaults;
+  defaults.XStart = 1, defaults.XStop = 2;
+  defaults.MinSampleCount = 200;
+  defaults.Parameter = "R1.R";
+  defaults.BiasPtStart = false;
+  TSimulationData window = defaults;
+  window.XStart = 1.23456789e-3L, window.XStop = 0.5L;
+  window.MinSampleCount = 77;
+  window.SecParameter = "C1.C";
+  window.LogXAxis = true;
+
+  TSweepDialogFill fromDefaults = FillSweepDialog(3, nullptr, defaults, "10", "1G");
+  EXPECT_EQ(fromDefaults.Texts.Start, "10");
+  EXPECT_EQ(fromDefaults.Texts.Stop, "1G");
+  EXPECT_EQ(fromDefaults.Texts.SampleCount, "200") << "the count a dialog of another kind committed";
+  EXPECT_TRUE(fromDefaults.SeparateWindow);
+  EXPECT_FALSE(fromDefaults.SeparateEnabled);
+  EXPECT_FALSE(fromDefaults.Repeat);
+  EXPECT_FALSE(fromDefaults.BiasStart);
+  EXPECT_FALSE(fromDefaults.KeepParameter);
+  EXPECT_TRUE(FillSweepDialog(4, nullptr, defaults, "0", "1").KeepParameter);
+
+  TSweepDialogFill fromWindow = FillSweepDialog(2, &window, defaults, "10", "1G");
+  EXPECT_EQ(fromWindow.Texts.Start, "1.23457m") << "6 significant digits";
+  EXPECT_EQ(fromWindow.Texts.Stop, "500m");
+  EXPECT_EQ(fromWindow.Texts.SampleCount, "77");
+  EXPECT_FALSE(fromWindow.SeparateWindow);
+  EXPECT_TRUE(fromWindow.SeparateEnabled);
+  EXPECT_TRUE(fromWindow.Repeat);
+  EXPECT_TRUE(fromWindow.LogSweep);
+  EXPECT_EQ(fromWindow.Record.XStop, 0.5L);
 }
 
 TEST(RepeatDialog, ListStaysAscendingWithoutDuplicates) {
@@ -250,4 +324,4 @@ TEST(RepeatDialog, CommitChecksTheParameterAndTheCount) {
 }
 
 }  // namespace
-}  // namespace nodra::engine
+}  // namespace nodra::results

@@ -1,4 +1,4 @@
-#include "engine/analysis_dialog_rules.h"
+#include "results/analysis_dialog_rules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,7 +8,9 @@
 #include "engine/fft.h"
 #include "ntl/scaled.h"
 
-namespace nodra::engine {
+namespace nodra::results {
+
+using namespace engine;
 
 namespace {
 
@@ -43,9 +45,9 @@ bool ListedNoCase(std::string_view name, const std::vector<std::string>& names) 
 
 void TFourierDialogRules::Show(const TSimulationData& record) {
   inProgress_ = true;
-  Start = engine::Show(record.Ext(1));
-  Stop = engine::Show(record.Ext(2));
-  Frequency = engine::Show(1 / (record.Ext(2) - record.Ext(1)));
+  Start = results::Show(record.Ext(1));
+  Stop = results::Show(record.Ext(2));
+  Frequency = results::Show(1 / (record.Ext(2) - record.Ext(1)));
   inProgress_ = false;
 }
 
@@ -71,7 +73,7 @@ void TFourierDialogRules::FrequencyChanged() {
   auto f = Parse(Frequency);
   auto stop = Parse(Stop);
   if (!f || !stop || *f == 0) return;
-  Write(TFourierField::Start, engine::Show(std::max<Extended>(*stop - 1 / *f, 0)));
+  Write(TFourierField::Start, results::Show(std::max<Extended>(*stop - 1 / *f, 0)));
 }
 
 void TFourierDialogRules::StartChanged() {
@@ -83,11 +85,11 @@ void TFourierDialogRules::StartChanged() {
     if (start && f && *f != 0) {
       Extended stop = *start + 1 / *f;
       if (SourceStopX && stop > *SourceStopX) stop = *SourceStopX;
-      Write(TFourierField::Stop, engine::Show(stop));
+      Write(TFourierField::Stop, results::Show(stop));
     }
   } else {
     auto stop = Parse(Stop);
-    if (start && stop && *start < *stop) Write(TFourierField::Frequency, engine::Show(1 / (*stop - *start)));
+    if (start && stop && *start < *stop) Write(TFourierField::Frequency, results::Show(1 / (*stop - *start)));
   }
   inProgress_ = false;
 }
@@ -98,10 +100,10 @@ void TFourierDialogRules::StopChanged() {
   auto stop = Parse(Stop);
   if (Lock) {
     auto f = Parse(Frequency);
-    if (stop && f && *f != 0) Write(TFourierField::Start, engine::Show(std::max<Extended>(*stop - 1 / *f, 0)));
+    if (stop && f && *f != 0) Write(TFourierField::Start, results::Show(std::max<Extended>(*stop - 1 / *f, 0)));
   } else {
     auto start = Parse(Start);
-    if (start && stop && *start < *stop) Write(TFourierField::Frequency, engine::Show(1 / (*stop - *start)));
+    if (start && stop && *start < *stop) Write(TFourierField::Frequency, results::Show(1 / (*stop - *start)));
   }
   inProgress_ = false;
 }
@@ -199,6 +201,70 @@ TSweepDialogCheck CheckAcParametricDialog(const TSweepDialogTexts& texts, float 
   return r;
 }
 
+TSweepDialogCheck CheckDcParametricDialog(const TSweepDialogTexts& texts, float maxSampleCount,
+                                          const std::vector<std::string>& parameterNames) {
+  TSweepDialogCheck r;
+  if (!ListedNoCase(Trim(texts.Parameter), parameterNames)) {
+    r.Message = kMsgInvalidParameter;
+    return r;
+  }
+  if (!ParseSweep(texts, maxSampleCount, r.Values)) r.Message = kMsgDataEnteredIncorrectly;
+  return r;
+}
+
+TSweepDialogCheck CheckTransientDialog(const TSweepDialogTexts& texts, float maxSampleCount) {
+  TSweepDialogCheck r;
+  if (!ParseSweep(texts, maxSampleCount, r.Values) || r.Values.Start < 0) r.Message = kMsgDataEnteredIncorrectly;
+  return r;
+}
+
+void ApplyDcParametricDialog(TSimulationData& record, const TSweepDialogValues& values,
+                             const std::string& parameter, bool repeat) {
+  record.XStart = values.Start;
+  record.XStop = values.Stop;
+  record.Parameter = std::string(Trim(parameter));
+  record.MinSampleCount = ToSingle(values.SampleCount);
+  record.Precision = 0.0005L;
+  record.VLimit = 0.01L;
+  record.LogXAxis = false;
+  if (!repeat) record.SecParameter.clear();
+}
+
+void ApplyTransientDialog(TSimulationData& record, const TSweepDialogValues& values, bool biasStart, bool repeat) {
+  record.XStart = values.Start;
+  record.XStop = values.Stop;
+  record.MinSampleCount = ToSingle(values.SampleCount);
+  record.BiasPtStart = biasStart;
+  record.LogXAxis = false;
+  if (!repeat) record.SecParameter.clear();
+}
+
+TSweepDialogFill FillSweepDialog(uint8_t kind, const TSimulationData* activeWindowRecord,
+                                 const TSimulationData& defaultRecord, const std::string& rememberedStart,
+                                 const std::string& rememberedStop) {
+  TSweepDialogFill f;
+  f.Record = activeWindowRecord ? *activeWindowRecord : defaultRecord;
+  const TSimulationData& r = f.Record;
+  if (activeWindowRecord) {
+    f.Texts.Start = ntl::FormatScaled(r.XStart, kRepeatDigits);
+    f.Texts.Stop = ntl::FormatScaled(r.XStop, kRepeatDigits);
+    f.Texts.Parameter = r.Parameter;
+    f.SeparateWindow = false;
+    f.SeparateEnabled = true;
+  } else {
+    f.Texts.Start = rememberedStart;
+    f.Texts.Stop = rememberedStop;
+    f.Texts.Parameter = r.Parameter;
+    f.KeepParameter = kind == kKindAcParametric;
+  }
+  f.Texts.SampleCount = ntl::FormatScaled(static_cast<Extended>(r.MinSampleCount), kRepeatDigits);
+  f.Texts.Frequency = ntl::FormatScaled(r.Frequency, kRepeatDigits);
+  f.Repeat = !r.SecParameter.empty();
+  f.LogSweep = r.LogXAxis;
+  f.BiasStart = r.BiasPtStart;
+  return f;
+}
+
 void ApplyFrequencyDialog(TSimulationData& record, const TSweepDialogValues& values, bool logSweep, bool repeat) {
   record.XStart = values.Start;
   record.XStop = values.Stop;
@@ -259,4 +325,4 @@ int CommitRepeatDialog(TSimulationData& record, std::string_view parameterText,
   return 0;
 }
 
-}  // namespace nodra::engine
+}  // namespace nodra::results

@@ -1,8 +1,8 @@
 #pragma once
 // The rules of the analysis dialogs over plain texts and values, so that the
-// windows only move texts in and out: the Fourier dialog's coupling of
-// frequency, start and stop, the OK checks of the Fourier, frequency and AC
-// parametric dialogs, and the repeat dialog's list and commit.
+// windows only move texts in and out: how each dialog is filled, the Fourier
+// dialog's coupling of frequency, start and stop, the OK checks of every
+// analysis dialog, and the repeat dialog's list and commit.
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +14,11 @@
 #include "engine/simulation_data.h"
 #include "ntl/extended.h"
 
-namespace nodra::engine {
+namespace nodra::results {
+
+using engine::TDataBuffer;
+using engine::TDataBufferList;
+using engine::TSimulationData;
 
 // ---- Fourier dialog -------------------------------------------------------
 
@@ -91,11 +95,38 @@ TSweepDialogCheck CheckFrequencyDialog(const TSweepDialogTexts& texts, float max
 TSweepDialogCheck CheckAcParametricDialog(const TSweepDialogTexts& texts, float maxSampleCount,
                                           const std::vector<std::string>& parameterNames);
 
+// DC parametric dialog: a listed parameter (any case), 1 < samples <= maximum, start < stop.
+TSweepDialogCheck CheckDcParametricDialog(const TSweepDialogTexts& texts, float maxSampleCount,
+                                          const std::vector<std::string>& parameterNames);
+// Transient dialog: 1 < samples <= maximum, 0 <= start < stop.
+TSweepDialogCheck CheckTransientDialog(const TSweepDialogTexts& texts, float maxSampleCount);
+
 // What the dialogs write into the record they edit.
 void ApplyFrequencyDialog(TSimulationData& record, const TSweepDialogValues& values, bool logSweep,
                           bool repeat);
 void ApplyAcParametricDialog(TSimulationData& record, const TSweepDialogValues& values,
                              const std::string& parameter, bool repeat);
+
+void ApplyDcParametricDialog(TSimulationData& record, const TSweepDialogValues& values,
+                             const std::string& parameter, bool repeat);
+void ApplyTransientDialog(TSimulationData& record, const TSweepDialogValues& values, bool biasStart, bool repeat);
+
+// How a sweep dialog (kinds 1 to 4) opens: from the active plot window's
+// record when it shows the dialog's kind, else from the project's default
+// record and the remembered start and stop texts.
+struct TSweepDialogFill {
+  TSimulationData Record;      // the record the dialog edits
+  TSweepDialogTexts Texts;
+  bool KeepParameter = false;  // the parameter box keeps its text (AC parametric from the defaults)
+  bool SeparateWindow = true;  // "Wyświetl wyniki w osobnym oknie"
+  bool SeparateEnabled = false;
+  bool Repeat = false;         // the record has a repeat parameter
+  bool LogSweep = false;
+  bool BiasStart = true;
+};
+TSweepDialogFill FillSweepDialog(uint8_t kind, const TSimulationData* activeWindowRecord,
+                                 const TSimulationData& defaultRecord, const std::string& rememberedStart,
+                                 const std::string& rememberedStop);
 
 // ---- repeat dialog --------------------------------------------------------
 
@@ -110,4 +141,4 @@ std::optional<std::size_t> InsertRepeatValue(std::vector<std::string>& items, st
 int CommitRepeatDialog(TSimulationData& record, std::string_view parameterText,
                        const std::vector<std::string>& parameterNames, const std::vector<std::string>& items);
 
-}  // namespace nodra::engine
+}  // namespace nodra::results
