@@ -151,7 +151,7 @@ int RunCommand(TCliContext& c) {
 
   // What the desktop reads when the project opens.
   const project::TProjectSettings settings =
-      project::LoadProjectSettings(project::SettingsFileOf(project)).value_or(project::TProjectSettings{});
+      project::LoadProjectSettings(project::SettingsFileOf(project), &c.ui).value_or(project::TProjectSettings{});
 
   // Messages blank the progress line; both are written under one lock.
   TProgressLine progress(c.err, TProgressLine::Wanted(quiet, c.err));

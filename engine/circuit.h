@@ -122,8 +122,15 @@ class TCircuit : public TEq {
   void StartTask(TDataBuffer* buffer);
   // One unit of work: at most one stored point of the current (or next) task.
   void RunSlice();
-  // Frees every buffer no window shows, keeping the first operating point buffer.
+  // Frees every buffer no window shows, keeping the first operating point
+  // buffer; buffers of a kind no analysis computes go too.
   void DropOrphanBuffers(const std::set<int32_t>& shownTasks);
+  // Whether some buffer of the identifier holds exactly this task (the first
+  // run of a repeated task carries the record's first repeat value).
+  bool HoldsTask(int32_t identifier, uint8_t kind, Extended start, Extended stop, bool biasStart,
+                 const TSimulationData& record) const;
+  // Frees every buffer of the identifier.
+  void RemoveTask(int32_t identifier);
 
   // DC analysis (dc_analysis.cpp).
   // Newton, then source stepping, then random restarts; result in Status.

@@ -49,6 +49,11 @@ void TCircuit::ShowMessage(const std::string& text) {
 TDataBuffer* TCircuit::FindOrCreateTask(uint8_t kind, Extended start, Extended stop, Extended originCode,
                                         bool biasStart, const TSimulationData& record, int32_t identifier,
                                         bool useIdentifier) {
+  // Nothing could ever compute it: the worker would wait for it forever.
+  if (!IsTaskKind(kind)) {
+    CurrentBuffer = nullptr;
+    return nullptr;
+  }
   TDataBufferList& list = *Buffers;
   int32_t id = identifier;
   if (!useIdentifier || identifier == -1) {
@@ -132,10 +137,22 @@ void TCircuit::DropOrphanBuffers(const std::set<int32_t>& shownTasks) {
       keptOperatingPoint = true;
       return false;
     }
-    if (shownTasks.count(b->TaskId)) return false;
+    if (shownTasks.count(b->TaskId) && IsTaskKind(b->Kind)) return false;
     if (CurrentBuffer == b.get()) CurrentBuffer = nullptr;
     return true;
   });
+}
+
+bool TCircuit::HoldsTask(int32_t identifier, uint8_t kind, Extended start, Extended stop, bool biasStart,
+                         const TSimulationData& record) const {
+  for (const auto& b : *Buffers)
+    if (b->TaskId == identifier && SameTask(*b, kind, start, stop, biasStart, record)) return true;
+  return false;
+}
+
+void TCircuit::RemoveTask(int32_t identifier) {
+  if (CurrentBuffer && CurrentBuffer->TaskId == identifier) CurrentBuffer = nullptr;
+  std::erase_if(*Buffers, [identifier](const std::unique_ptr<TDataBuffer>& b) { return b->TaskId == identifier; });
 }
 
 void TCircuit::StartTask(TDataBuffer* buffer) {
@@ -224,6 +241,10 @@ void TCircuit::RunSlice() {
     if (CurrentBuffer == b && !b->IsComplete()) SweepStep();
   } else if (b->Kind == kKindFourier) {
     FourierStep();
+  } else {
+    // A kind no analysis computes (a damaged results file) is never done.
+    b->Stopped = true;
+    CurrentBuffer = nullptr;
   }
 }
 

@@ -23,6 +23,10 @@ inline constexpr uint8_t kKindTransient = 2;
 inline constexpr uint8_t kKindFrequency = 3;
 inline constexpr uint8_t kKindAcParametric = 4;
 inline constexpr uint8_t kKindFourier = 6;
+// A kind some analysis computes (a damaged file may hold any number).
+inline constexpr bool IsTaskKind(int32_t kind) {
+  return (kind >= kKindDC && kind <= kKindAcParametric) || kind == kKindFourier;
+}
 
 struct TDataPoint {
   Extended X = 0;

@@ -29,6 +29,17 @@ std::string FormatIniDouble(Extended value) {
   return std::string(buf, res.ptr);
 }
 
+std::string FormatIniExtended(Extended value) {
+  // A value a double holds keeps the double's shortest text (files stay as
+  // they were); any other gets all 21 digits of the extended value, more
+  // than a double text ever has, which is how the reader tells them apart.
+  if (!std::isfinite(value) || static_cast<Extended>(static_cast<double>(value)) == value)
+    return FormatIniDouble(value);
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 20);
+  return std::string(buf, res.ptr);
+}
+
 namespace {
 
 std::string Trimmed(const std::string& text) {
@@ -55,6 +66,31 @@ std::optional<double> ParseIniDouble(const std::string& text) {
   const char* last = t.data() + t.size();
   if (first != last && *first == '+') ++first;
   double v = 0;
+  auto res = std::from_chars(first, last, v);
+  if (res.ec != std::errc() || res.ptr != last) return std::nullopt;
+  return v;
+}
+
+std::optional<Extended> ParseIniExtended(const std::string& text) {
+  std::string t = Trimmed(text);
+  const char* first = t.data();
+  const char* last = t.data() + t.size();
+  if (first != last && *first == '+') ++first;
+  // Significant digits of the mantissa: up to 17 the text is a double's.
+  int digits = 0;
+  bool leading = true;
+  for (const char* p = first; p != last && *p != 'e' && *p != 'E'; ++p) {
+    if (*p < '0' || *p > '9') continue;
+    if (leading && *p == '0') continue;
+    leading = false;
+    ++digits;
+  }
+  if (digits <= 17) {
+    auto d = ParseIniDouble(text);
+    if (!d) return std::nullopt;
+    return static_cast<Extended>(*d);
+  }
+  Extended v = 0;
   auto res = std::from_chars(first, last, v);
   if (res.ec != std::errc() || res.ptr != last) return std::nullopt;
   return v;
@@ -88,8 +124,7 @@ void TSimulationData::Load(const TKeyReader& read) {
   auto ext = [&](const std::string& key, Extended def) -> Extended {
     auto t = read(key);
     if (!t) return def;
-    auto v = ParseIniDouble(*t);
-    return v ? static_cast<Extended>(*v) : def;
+    return ParseIniExtended(*t).value_or(def);
   };
   auto int32 = [&](const std::string& key, int32_t def) -> int32_t {
     auto t = read(key);
@@ -127,7 +162,7 @@ void TSimulationData::Load(const TKeyReader& read) {
 }
 
 void TSimulationData::Save(const TKeyWriter& write) const {
-  auto ext = [&](const std::string& key, Extended v) { write(key, FormatIniDouble(v)); };
+  auto ext = [&](const std::string& key, Extended v) { write(key, FormatIniExtended(v)); };
   auto int32 = [&](const std::string& key, int32_t v) { write(key, std::to_string(v)); };
   auto boolean = [&](const std::string& key, bool v) { write(key, v ? "1" : "0"); };
 

@@ -59,7 +59,7 @@ struct TSimulationData {
   // Missing or unreadable keys take the defaults above; the repeat index is
   // left as it is. Numbers are C-locale text; booleans "1"/"0" or "True"/"False".
   void Load(const TKeyReader& read);
-  // Numbers as double-precision C-locale text, booleans as "1"/"0".
+  // Numbers as C-locale text that reads back to the same value, booleans as "1"/"0".
   void Save(const TKeyWriter& write) const;
 
   bool operator==(const TSimulationData&) const = default;
@@ -79,6 +79,9 @@ float ToSingle(Extended value);
 // Text helpers shared with the other key/text stores of the engine.
 std::string FormatIniDouble(Extended value);
 std::optional<double> ParseIniDouble(const std::string& text);
+// Extended values read back exactly: a double's shortest text, or 21 digits.
+std::string FormatIniExtended(Extended value);
+std::optional<Extended> ParseIniExtended(const std::string& text);
 std::optional<int32_t> ParseIniInt(const std::string& text);
 std::optional<bool> ParseIniBool(const std::string& text);
 

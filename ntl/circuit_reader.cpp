@@ -36,6 +36,9 @@ bool IsNodeKind(uint8_t k) {
 }
 
 bool ChainReaches(TProperty* from, const TProperty* entry) {
+  // Only an entry some alias points to can lie on a chain (a chain of
+  // 50,000 parameters was walked once per parameter).
+  if (from != entry && !entry->Targeted) return false;
   for (int steps = 0; from && steps < 100000; ++steps) {
     if (from == entry) return true;
     if (!IsAliasKind(from->Kind)) return false;
@@ -593,7 +596,7 @@ void ParseCircuit(TPropertyList& scope, const std::string* name, const std::stri
   TCircuitReader reader(scope, div, loadStack, subMode);
   if (!reader.ReadHeader(name)) return;
   if (static_cast<int>(loadStack.size()) > kMaxNesting) {
-    scope.ErrorAtToken(45);  // subcircuits nested deeper than any real circuit
+    scope.ErrorAtToken(kErrNestingTooDeep);  // subcircuits nested deeper than any real circuit
     return;
   }
   TStackGuard guard(loadStack, name ? *name : std::string());

@@ -206,7 +206,7 @@ void LoadClass(TPropertyList& scope, const std::string& name, int kind, TStringL
     return;
   }
   if (static_cast<int>(loadStack.size()) + NestingDepth(scope) > kMaxNesting) {
-    scope.SetError(45, name, -1, -1);  // a chain of classes deeper than any real project
+    scope.SetError(kErrNestingTooDeep, name, -1, -1);  // a chain of classes deeper than any real project
     return;
   }
   TStackGuard guard(loadStack, name);
@@ -459,7 +459,7 @@ void SkipAssignment(TPropertyList& scope) {
 void ParseDeclarations(TPropertyList& scope, TStringList& loadStack) {
   TCodeDiv* div = scope.Source;
   if (NestingDepth(scope) + static_cast<int>(loadStack.size()) > kMaxNesting) {
-    scope.ErrorAtToken(45);
+    scope.ErrorAtToken(kErrNestingTooDeep);
     return;
   }
   div->NextToken();

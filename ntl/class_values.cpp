@@ -33,6 +33,9 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // True when following the aliases from `from` arrives at `entry`.
 bool ChainReaches(TProperty* from, const TProperty* entry) {
+  // Only an entry some alias points to can lie on a chain (a chain of
+  // 50,000 parameters was walked once per parameter).
+  if (from != entry && !entry->Targeted) return false;
   for (int steps = 0; from && steps < 100000; ++steps) {
     if (from == entry) return true;
     if (!IsAliasKind(from->Kind)) return false;
@@ -355,7 +358,7 @@ void ParseAssignments(TPropertyList& scope) {
   TCodeDiv* div = scope.Source;
   if (!div) return;
   if (NestingDepth(scope) > kMaxNesting) {
-    scope.ErrorAtToken(45);
+    scope.ErrorAtToken(kErrNestingTooDeep);
     return;
   }
   div->NextToken();

@@ -1,6 +1,6 @@
 #pragma once
 // Compiling a project as the run pipeline does: the text is written to a
-// temporary copy beside the project (PROJECT.$$$), the copy and its includes
+// new temporary copy beside the project (PROJECT.XXXXXX.$$$), the copy and its includes
 // are pre-scanned, class main is loaded and its values applied, or, when the
 // project has no class main, the circuit syntax is read. Errors in the copy
 // are reported against the project's .ntl name; the copy is removed again.
@@ -17,9 +17,6 @@ class IUserInterface;
 namespace nodra::ntl {
 
 class TPropertyList;
-
-// The temporary copy's name: the project's name with the extension ".$$$".
-std::string TempCopyName(const std::string& projectFile);
 
 // root: a fresh root scope whose Hooks (and Libraries, when the project lends
 // its list) the caller has set. Returns root.Error (Code 0 on success). A copy

@@ -337,31 +337,50 @@ std::string TExpression::TokenText() const {
 
 std::string TExpression::Render(TPropertyList* target) const {
   std::string text;
+  RenderTo(text, target);
+  return text;
+}
+
+// Appends to one string: copying the text once per dropped parenthesis pair
+// or per level was quadratic in deeply nested values.
+void TExpression::RenderTo(std::string& out, TPropertyList* target) const {
+  const size_t parens = static_cast<size_t>(std::max(parens_, 0));
+  out.append(parens, '(');
   switch (NodeKind) {
     case nkZero:
       break;
     case nkParameter: {
       TProperty* entry = ParamList ? ParamList->At(TargetIndex) : nullptr;
-      text = entry ? target->NameOf(entry) : std::string();
-      if (text.empty()) text = TokenText();
+      std::string name = entry ? target->NameOf(entry) : std::string();
+      out += name.empty() ? TokenText() : name;
       break;
     }
     case nkOperator:
       if (Operation >= kFirstFunction) {
-        text = TokenText() + "(" + (Left ? Left->Render(target) : std::string()) + ")";
+        out += TokenText();
+        out += '(';
+        if (Left) Left->RenderTo(out, target);
+        out += ')';
       } else {
-        std::string left = Left ? Left->Render(target) : std::string();
-        std::string right = Right ? Right->Render(target) : std::string();
-        char op = kOperatorChars[Operation];
-        text = left.empty() ? std::string(1, op) + " " + right : left + " " + op + " " + right;
+        const size_t before = out.size();
+        if (Left) Left->RenderTo(out, target);
+        const char op = kOperatorChars[Operation];
+        if (out.size() == before) {
+          out += op;
+          out += ' ';
+        } else {
+          out += ' ';
+          out += op;
+          out += ' ';
+        }
+        if (Right) Right->RenderTo(out, target);
       }
       break;
     default:
-      text = TokenText();
+      out += TokenText();
       break;
   }
-  for (int i = 0; i < parens_; ++i) text = "(" + text + ")";
-  return text;
+  out.append(parens, ')');
 }
 
 std::string TExpression::GetTextIn(TPropertyList* target) const {

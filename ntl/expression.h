@@ -99,6 +99,7 @@ class TExpression {
   void SetErrorAt(int32_t code, int32_t start, int32_t end, std::string token);
   std::string TokenText() const;
   std::string Render(TPropertyList* target) const;
+  void RenderTo(std::string& out, TPropertyList* target) const;
   std::unique_ptr<TCodeDiv> ownedSource_;
   int parens_ = 0;        // parenthesis pairs dropped around this node's text
   int32_t tokStart_ = 0;  // leaves and functions: the operand's (or function name's) token

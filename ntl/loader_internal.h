@@ -21,8 +21,10 @@ bool StartsName(std::string_view tok);    // first character accepted by IsNameS
 int32_t UnclosedEnd(const TCodeDiv& div);
 
 // Objects nested in objects plus classes being loaded: deeper texts are
-// refused (error 45) before they can exhaust the stack.
+// refused before they can exhaust the stack. The message names the limit.
 inline constexpr int kMaxNesting = 400;
+// The error a project nested deeper than that gets (its own message text).
+inline constexpr int kErrNestingTooDeep = 74003;
 int NestingDepth(const TPropertyList& scope);  // number of enclosing scopes
 
 // Makes div the text being read (Source and CurrentFile).

@@ -55,8 +55,11 @@ std::string MsgWith(int id, const std::string& token) {
   return text;
 }
 
+// Reader errors added later take numbers of their own part of the table.
+constexpr bool IsErrorCode(int code) { return (code > 0 && code < 1000) || (code >= 74000 && code < 74500); }
+
 std::string ErrorMessage(int code, const std::string& token) {
-  return MsgWith((code > 0 && code < 1000 && HasMsg(code)) ? code : kUnexpectedError, token);
+  return MsgWith(IsErrorCode(code) && HasMsg(code) ? code : kUnexpectedError, token);
 }
 
 }  // namespace nodra

@@ -59,6 +59,7 @@ std::unique_ptr<TProperty> TProperty::NewAlias(std::string name, uint8_t kind, T
                                                int32_t targetIndex) {
   auto entry = std::make_unique<TProperty>(std::move(name), static_cast<void*>(target), kind);
   entry->TargetIndex = targetIndex;
+  if (TProperty* t = target ? target->At(targetIndex) : nullptr) t->Targeted = true;
   return entry;
 }
 
@@ -176,6 +177,7 @@ void TProperty::SetTarget(TPropertyList* list, int32_t index) {
   ReleaseValue();
   Value = static_cast<void*>(list);
   TargetIndex = index;
+  if (TProperty* t = list ? list->At(index) : nullptr) t->Targeted = true;
 }
 
 void AddProbeToChain(TProperty* entry, TProbe* probe) {

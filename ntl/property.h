@@ -87,6 +87,10 @@ class TProperty {
   std::string Text;         // text of a circuit-syntax descr entry; empty otherwise
   void* Value = nullptr;    // by kind; use the accessors below
   int32_t TargetIndex = 0;  // alias kinds: index in TargetList()
+  // Some alias has pointed here (never cleared). A chain of aliases passes
+  // only through such entries, so the loop check of a new alias skips the
+  // walk when the entry it makes has never been a target.
+  bool Targeted = false;
   std::vector<TProbe*> OwnProbes;  // probes attached to this entry itself
   std::vector<TProbe*> AllProbes;  // probes attached here or to any alias of it
   bool PropagateOwn = false;       // node alias: probes attached here also join the target's OwnProbes

@@ -534,6 +534,7 @@ void TPropertyList::LinkNode(int32_t targetIndex, TProperty* entry) {
   entry->Kind = (target->Kind == pkFixedNode || target->Kind == pkFixedNodeRef) ? pkFixedNodeRef : pkNodeRef;
   entry->Value = static_cast<void*>(this);
   entry->TargetIndex = targetIndex;
+  target->Targeted = true;
   for (TProbe* probe : entry->AllProbes) {
     if (!CircuitComplete)
       target->AttachProbe(probe);
@@ -566,10 +567,9 @@ void TPropertyList::SetError(int32_t code, std::string_view token, int32_t start
   Error.End = end;
   std::string file = Source ? Source->FileName : CurrentFile;
   // The temporary compile copy stands for the project file the user edits.
-  if (file.size() >= 4 && file.compare(file.size() - 4, 4, ".$$$") == 0) {
-    const TPropertyList* root = Root();
+  const TPropertyList* root = Root();
+  if (!file.empty() && file == root->CompileCopy)
     file = !root->ProjectFile.empty() ? root->ProjectFile : ProjectFile;
-  }
   Error.FileName = std::move(file);
 }
 

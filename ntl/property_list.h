@@ -152,6 +152,7 @@ class TPropertyList {
   TCustomElement* BuiltIn = nullptr;  // not owned: it is the element whose Properties this scope is
   IUndoSink* UndoSink = nullptr;      // not owned
   std::string ProjectFile;
+  std::string CompileCopy;  // the root's temporary copy of the project text, if any
   bool Naming = false;
   std::string CurrentFile;
   // Where the class loader gets engine and drawing objects; set on the root (not owned).

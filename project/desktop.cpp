@@ -101,7 +101,8 @@ ntl::TErrorInfo TDesktop::Open(const std::string& projectFile, const std::string
   SettingsFile = settingsFile;
   Run.ProjectFile = projectFile;
   LastError.Clear();
-  std::optional<TProjectSettings> loaded = LoadProjectSettings(settingsFile);
+  // A desktop that only derives the netlist opens no windows: nothing to tell.
+  std::optional<TProjectSettings> loaded = LoadProjectSettings(settingsFile, Discarding ? nullptr : context_.Ui);
   settings_ = loaded.value_or(TProjectSettings{});
   // A project without settings has never been drawn: it is text.
   if (!loaded) settings_.EditMode = TEditMode::Text;

@@ -114,6 +114,9 @@ bool TDesktop::EnterGraphicsMode() {
     }
     ntl::TStringList stack;
     if (root->Error.Code == 0) ntl::LoadClass(*root, "Main", 1, stack);
+    // A Main whose base is a library model (even one that then fails) leaves
+    // an element no entry holds; only this scope can free it.
+    (void)ntl::TakeBuiltIn(*root);
     if (root->Error.Code == 0) ntl::ApplyClass(*root, "Main", 1);
     if (root->Error.Code != 0) {
       LastError = root->Error;

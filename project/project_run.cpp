@@ -143,9 +143,11 @@ void TProjectRun::DropOrphanBuffers() {
 std::optional<std::string> TProjectRun::ExtendRange(TPlotWindow& window, const std::string& newStop) {
   std::optional<Extended> stop = ntl::ParseScaledField(newStop);
   if (!stop) return Msg(kMsgBadUpperRange);
-  if (!Circuit || !Hold()) {
+  if (!Circuit || Circuit->Elements.empty()) return Msg(kMsgExtendNoCircuit);
+  // The worker waits on the user: the circuit may not be touched now.
+  if (!Hold()) {
     Wake();
-    return std::nullopt;
+    return Msg(kMsgExtendBusy);
   }
   engine::ExtendTaskRange(*Circuit, window.TaskId, *stop);
   window.Stop = *stop;

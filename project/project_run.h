@@ -140,7 +140,8 @@ class TProjectRun {
 
   // The plot window's "extend range": parses newStop (scale prefixes) and
   // moves the stop of the window's task and record there; the tasks continue
-  // from their last point. The error text for the dialog, or nullopt.
+  // from their last point. The error text for the dialog (a bad number, no
+  // compiled circuit, a worker waiting on the user), or nullopt.
   // Call after RecompileCircuit(none, not forced) succeeded.
   std::optional<std::string> ExtendRange(TPlotWindow& window, const std::string& newStop);
 
@@ -153,7 +154,7 @@ enum class TRecompileSender : uint8_t { None, Check, Run };
 
 struct TRecompileRequest {
   std::string ProjectFile;
-  std::string ProjectText;        // written to P.$$$ and compiled
+  std::string ProjectText;        // written to a new scratch copy beside the project and compiled
   bool SchematicMode = false;
   bool* Modified = nullptr;       // may be null
   bool* NetlistStale = nullptr;   // may be null; set when nothing could be compiled

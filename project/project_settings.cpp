@@ -3,8 +3,12 @@
 #include <charconv>
 #include <filesystem>
 
+#include "engine/data_buffer.h"
+#include "ntl/messages.h"
 #include "ntl/same_text.h"
 #include "ntl/scaled.h"
+#include "ntl/user_interface.h"
+#include "project/run_messages.h"
 
 namespace nodra::project {
 namespace {
@@ -170,8 +174,11 @@ void TGraphWindowSettings::Save(TIniFile& ini, const std::string& section) const
   w.Put("VarLabels", VarLabels);
 }
 
-void TProjectSettings::Load(const TIniFile& ini) {
+bool IsAnalysisKind(int32_t kind) { return engine::IsTaskKind(kind); }
+
+std::vector<std::string> TProjectSettings::Load(const TIniFile& ini) {
   *this = TProjectSettings{};
+  std::vector<std::string> dropped;
   const std::string global = kGlobal;
   TSectionReader r{ini, global};
   if (auto mode = r.Text("EditMode")) EditMode = ntl::SameText(*mode, "Text") ? TEditMode::Text : TEditMode::Graphics;
@@ -193,7 +200,13 @@ void TProjectSettings::Load(const TIniFile& ini) {
   r.Get("ResultWindows", names);
   for (const std::string& name : names) {
     if (!ini.HasSection(name)) continue;
-    ResultWindows.emplace_back().Load(ini, name);
+    TGraphWindowSettings window;
+    window.Load(ini, name);
+    if (!IsAnalysisKind(window.AnType)) {
+      dropped.push_back(name + " (AnType=" + ini.Read(name, "AnType").value_or("") + ")");
+      continue;
+    }
+    ResultWindows.push_back(std::move(window));
   }
   names.clear();
   r.Get("GraphEditWindows", names);
@@ -205,11 +218,11 @@ void TProjectSettings::Load(const TIniFile& ini) {
     for (auto& entry : ini.Entries(name))
       if (!ntl::SameText(entry.first, "Coord")) g.Keys.push_back(std::move(entry));
   }
+  return dropped;
 }
 
 void TProjectSettings::Save(TIniFile& ini) const {
-  for (const std::string& name : ini.Sections())
-    if (IsWindowSection(name, 'R') || IsWindowSection(name, 'G')) ini.EraseSection(name);
+  ini.EraseSections([](const std::string& name) { return IsWindowSection(name, 'R') || IsWindowSection(name, 'G'); });
   const std::string global = kGlobal;
   TSectionWriter w{ini, global};
   w.Put("DCDefaultVarList", DCDefaultVarList);
@@ -247,15 +260,12 @@ std::string SettingsFileOf(const std::string& projectFile) {
   return std::filesystem::path(projectFile).replace_extension(".ini").string();
 }
 
-std::string ScratchFileOf(const std::string& projectFile) {
-  return std::filesystem::path(projectFile).replace_extension(".$$$").string();
-}
-
-std::optional<TProjectSettings> LoadProjectSettings(const std::string& settingsFile) {
+std::optional<TProjectSettings> LoadProjectSettings(const std::string& settingsFile, IUserInterface* ui) {
   TIniFile ini;
   if (!ini.Load(settingsFile)) return std::nullopt;
   TProjectSettings settings;
-  settings.Load(ini);
+  for (const std::string& window : settings.Load(ini))
+    if (ui) ui->ShowMessage(MsgWith(kMsgUnknownWindowKind, window), TMsgKind::Warning);
   return settings;
 }
 

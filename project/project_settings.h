@@ -13,6 +13,10 @@
 #include "ntl/extended.h"
 #include "project/ini_file.h"
 
+namespace nodra {
+class IUserInterface;
+}
+
 namespace nodra::project {
 
 // left, top, width, height
@@ -82,19 +86,24 @@ struct TProjectSettings {
   std::vector<TSchematicWindowSettings> GraphEditWindows;  // sections G0, G1, ...
 
   // Graph windows come from the sections ResultWindows names (missing
-  // sections are skipped).
-  void Load(const TIniFile& ini);
+  // sections are skipped). A window of a kind no analysis makes could never
+  // get its task computed: it is dropped, and its text ("R0 (AnType=5)")
+  // returned for the message.
+  std::vector<std::string> Load(const TIniFile& ini);
   // Rewrites the sections this record owns; other sections and unknown keys stay.
   void Save(TIniFile& ini) const;
   bool operator==(const TProjectSettings&) const = default;
 };
 
-// The project's sibling files: P.ini, P.sdt and the compile copy P.$$$.
+// The project's settings file P.ini.
 std::string SettingsFileOf(const std::string& projectFile);
-std::string ScratchFileOf(const std::string& projectFile);
+
+// Whether a graph window or a task of this analysis kind can exist (1-4, 6).
+bool IsAnalysisKind(int32_t kind);
 
 // Reads P.ini; nullopt when there is none (the project then opens in text mode).
-std::optional<TProjectSettings> LoadProjectSettings(const std::string& settingsFile);
+// Dropped graph windows are shown through ui; without one, quietly.
+std::optional<TProjectSettings> LoadProjectSettings(const std::string& settingsFile, IUserInterface* ui = nullptr);
 // Updates P.ini in place, keeping what this program does not know; the
 // error text, or nullopt.
 std::optional<std::string> SaveProjectSettings(const std::string& settingsFile, const TProjectSettings& settings);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "engine/run_pipeline.h"
 #include "ntl/compile_hooks.h"
@@ -202,6 +203,15 @@ bool RecompileCircuit(TProjectRun& run, const TRecompileRequest& request, IUserI
   ui.SetStatus(Msg(kMsgStatusNodeLists));
   c.BuildWatchLists();
   run.AddToManager(&c, true);
+  // Stored runs nobody shows, of a kind nothing computes, or of a task its
+  // window no longer asks for would keep the worker busy for nothing.
+  std::set<int32_t> shown;
+  for (const auto& w : run.PlotWindows) {
+    if (!c.HoldsTask(w->TaskId, static_cast<uint8_t>(w->Kind), w->Start, w->Stop, w->BiasStart, w->Record))
+      c.RemoveTask(w->TaskId);
+    shown.insert(w->TaskId);
+  }
+  c.DropOrphanBuffers(shown);
   for (const auto& b : *c.Buffers)
     if (IsOperatingPoint(*b)) {
       c.RemoveBuffer(b.get());

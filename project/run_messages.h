@@ -14,5 +14,8 @@ inline constexpr int kMsgStatusDisposing = 65645;
 inline constexpr int kMsgStatusDCAnalysis = 65646;
 inline constexpr int kMsgStatusLoadingTasks = 65647;
 inline constexpr int kMsgBadUpperRange = 65648;         // the extend-range dialog's new stop
+inline constexpr int kMsgUnknownWindowKind = 74000;     // a graph window in P.ini dropped when read
+inline constexpr int kMsgExtendNoCircuit = 74001;       // extend range without a compiled circuit
+inline constexpr int kMsgExtendBusy = 74002;            // extend range while the simulation waits on the user
 
 }  // namespace nodra::project

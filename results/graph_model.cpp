@@ -396,8 +396,14 @@ std::vector<TPolyline> TGraphModel::TraceImpl(const TSeries& series, bool collap
   if (!(xspan > 0) || !(yspan > 0)) return {};
   const double kx = W / xspan, ky = H / yspan;
   auto fx = [&](double x) { return (x - xl) * kx; };
-  auto fy = [&](double y) { return std::clamp((yt - y) * ky, -kCurveLimit, kCurveLimit); };
-  auto px = [](double v) { return static_cast<int32_t>(std::lround(std::clamp(v, -kCurveLimit, kCurveLimit))); };
+  auto fy = [&](double y) { return (yt - y) * ky; };
+  // Rounding without a library call: this runs once per stored point.
+  auto px = [](double v) {
+    v = v < -kCurveLimit ? -kCurveLimit : (v > kCurveLimit ? kCurveLimit : v);
+    const double r = v + 0.5;
+    const int32_t i = static_cast<int32_t>(r);
+    return i - (r < i ? 1 : 0);
+  };
   // The first point at or after the left edge (X grows along a sweep), and the one before it.
   size_t i = static_cast<size_t>(std::lower_bound(series.X.begin(), series.X.end(), xl) - series.X.begin());
   if (i > 0) --i;

@@ -85,12 +85,8 @@ TEST(SimulationData, SaveThenLoadKeepsEveryStoredField) {
   d.SecParameterIndex = 7;  // a buffer's own index never goes to a file
   TSimulationData back = LoadFromMap(keys);
   back.SecParameterIndex = 7;
-  // Values went through double text: compare against the double-rounded record.
-  TSimulationData expected = d;
-  expected.XStart = static_cast<double>(d.XStart);
-  expected.Precision = static_cast<double>(d.Precision);
-  expected.VLimit = static_cast<double>(d.VLimit);
-  EXPECT_EQ(back, expected);
+  // Extended values only an extended number holds come back exactly too.
+  EXPECT_EQ(back, d);
 }
 
 TEST(SimulationData, ReadsBothBooleanFormsAndIgnoresBadText) {

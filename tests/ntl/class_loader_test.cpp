@@ -7,6 +7,8 @@
 
 #include "loader_test_support.h"
 #include "ntl/expression.h"
+#include "ntl/loader_internal.h"
+#include "ntl/messages.h"
 #include "ntl/scaled.h"
 
 namespace nodra::ntl {
@@ -247,6 +249,8 @@ TEST(ClassLoader, ReportsErrorsAtTheirRange) {
       {"unexpected end of text", "model Main = { float x = 1;``", 13, ""},
       {"parameter that is its own value", "model Main = { float x = `x`; };", 28, "x"},
       {"node linked round to itself", "model Main = { node a, b; a = b; b = `a`; };", 29, "a"},
+      {"loop through three parameters", "model Main = { float a = 1; float b = a; float c = b; a = `c`; };", 28, "c"},
+      {"loop through three nodes", "model Main = { node a, b, c; b = a; c = b; a = `c`; };", 29, "c"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -388,7 +392,13 @@ TEST(ClassLoader, DeepNestingIsRefusedNotOverflowed) {
     TScratchDir dir;
     TCompiled p;
     p.Compile(dir.Write("p.ntl", c.text));
-    EXPECT_EQ(p.error.Code, 45);
+    EXPECT_EQ(p.error.Code, loader::kErrNestingTooDeep);
+    // The message says what is too deep, and names the class or token where.
+    const std::string text = ErrorMessage(p.error.Code, p.error.Token);
+    EXPECT_NE(text.find("400"), std::string::npos) << text;
+    EXPECT_NE(text.find(p.error.Token), std::string::npos) << text;
+    EXPECT_FALSE(p.error.Token.empty());
+    EXPECT_NE(text, ErrorMessage(45, p.error.Token));
   }
 }
 

@@ -289,6 +289,9 @@ TEST_F(NetlistFormula, TextForAnotherScopeAndReferences) {
   EXPECT_EQ(e->GetTextIn(nullptr), e->GetText());
   EXPECT_EQ(Compile("-a")->GetTextIn(&scope), "- a");
   EXPECT_EQ(Compile("(c)")->GetTextIn(inner), "(.c)");
+  EXPECT_EQ(Compile("(((a)))*((b))")->GetTextIn(inner), "(((.a))) * ((.b))");
+  const std::string deep = std::string(5000, '(') + "c" + std::string(5000, ')');
+  EXPECT_EQ(Compile(deep.c_str())->GetTextIn(inner), std::string(5000, '(') + ".c" + std::string(5000, ')'));
 
   EXPECT_EQ(e->ReferenceAt(0), scope.At(a));
   EXPECT_EQ(e->ReferenceAt(3), scope.At(b));

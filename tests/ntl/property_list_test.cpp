@@ -190,6 +190,7 @@ TEST(PropertyList, UniqueNameTakesTheSmallestFreeNumber) {
 TEST(PropertyList, ErrorsNameTheProjectForTheTemporaryCopy) {
   TPropertyList root;
   root.ProjectFile = "/p/amp.ntl";
+  root.CompileCopy = "/p/amp.$$$";
   TCodeDiv copy;
   copy.FileName = "/p/amp.$$$";
   copy.LoadFromText("a  bcd e");
@@ -219,6 +220,9 @@ TEST(PropertyList, ErrorsNameTheProjectForTheTemporaryCopy) {
   child.Source = &library;
   child.SetError(1, "y", 0, 1);
   EXPECT_EQ(child.Error.FileName, "/p/amp.ntl");  // the root's project file
+  library.FileName = "/p/lib.$$$";  // a user's own file is no copy, whatever its name
+  child.SetError(1, "y", 0, 1);
+  EXPECT_EQ(child.Error.FileName, "/p/lib.$$$");
 }
 
 struct TRecord {

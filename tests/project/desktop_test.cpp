@@ -230,10 +230,14 @@ TEST(Desktop, GraphicsProjectOpensAsSchematicOrFallsBackToText) {
     const char* name;
     const char* text;
     int mode;
+    int error;
   };
   const TCase cases[] = {
-      {"settings say graphics", kSchematic, kModeGraphics},
-      {"a project that cannot be drawn opens as text", kCircuitSyntax, kModeText},
+      {"settings say graphics", kSchematic, kModeGraphics, 0},
+      {"a project that cannot be drawn opens as text", kCircuitSyntax, kModeText, 25},
+      // The library model the header named must not outlive the failed load.
+      {"model Main with a bad header", "include StdLibrary;\r\nmodel Main = R;\r\ngraphic Main = { };\r\n", kModeText,
+       36},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,7 +253,7 @@ TEST(Desktop, GraphicsProjectOpensAsSchematicOrFallsBackToText) {
       EXPECT_EQ(program.views.Calls.front(), "schematic x1");
     } else {
       EXPECT_EQ(d->Text, c.text);
-      EXPECT_EQ(d->LastError.Code, 25);
+      EXPECT_EQ(d->LastError.Code, c.error);
     }
   }
 }

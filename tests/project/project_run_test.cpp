@@ -115,6 +115,14 @@ class ProjectRunTest : public ::testing::Test {
     return r;
   }
 
+  // Temporary compile copies left in the project's folder.
+  int ScratchCopies() const {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      if (entry.path().string().ends_with(".$$$")) ++n;
+    return n;
+  }
+
   std::vector<const TDataBuffer*> BuffersOf(int32_t task) const {
     std::vector<const TDataBuffer*> found;
     for (const auto& b : *run_->Circuit->Buffers)
@@ -150,7 +158,7 @@ TEST_F(ProjectRunTest, UnchangedProjectKeepsLoadedResultsButTheOperatingPoint) {
   ASSERT_TRUE(Compile(kRc));
   EXPECT_EQ(run_->LastOutcome, TRecompileOutcome::ResultsKept);
   EXPECT_FALSE(run_->Circuit->Elements.empty());
-  EXPECT_FALSE(fs::exists(ntl::TempCopyName(project_)));
+  EXPECT_EQ(ScratchCopies(), 0);
   for (const auto& e : ui_.entries) EXPECT_NE(e.type, TRecordingUserInterface::Entry::Question) << e.text;
 
   auto kept = BuffersOf(window.TaskRelationKey);
@@ -165,6 +173,84 @@ TEST_F(ProjectRunTest, UnchangedProjectKeepsLoadedResultsButTheOperatingPoint) {
       for (Extended v : b->Point(0).Values) EXPECT_NE(v, 42);  // computed again
     }
   EXPECT_EQ(operatingPoints, 1);
+}
+
+// Stored runs that no window will ever compute again: a run nobody shows (its
+// stop far away), one of a kind no analysis computes (shown or not), and the
+// run of a window whose stop was changed since. Keeping them kept the worker
+// busy for minutes or forever; the windows' own runs stay.
+TEST_F(ProjectRunTest, KeptResultsLoseRunsNoWindowWillCompute) {
+  ASSERT_TRUE(Compile(kRc));
+  TAnalysisResult tran = Analyse(TAnalysisCommand::Transient, Transient(5e-4));
+  ASSERT_TRUE(tran.Started);
+  TAnalysisResult sweep = Analyse(TAnalysisCommand::DCSweep, SweepOfR());
+  ASSERT_TRUE(sweep.Started);
+  const std::vector<Extended> values = tran.Buffer->Point(0).Values;
+  const int32_t points = tran.Buffer->Count();
+  struct Extra {
+    uint8_t kind;
+    int32_t task;
+    Extended stop;
+  } extras[] = {{engine::kKindTransient, 50, 1e3L}, {9, tran.Window->TaskId, 1}, {99, 51, 1}};
+  for (const Extra& e : extras) {
+    auto b = std::make_unique<TDataBuffer>();
+    b->Kind = e.kind;
+    b->TaskId = e.task;
+    b->StopX = e.stop;
+    b->Data = Transient(e.stop);
+    b->AppendPoint(0, values);
+    run_->Circuit->Buffers->push_back(std::move(b));
+  }
+  ASSERT_TRUE(run_->Circuit->SaveResults());
+  const TGraphWindowSettings kept = tran.Window->ToSettings();
+  TGraphWindowSettings moved = sweep.Window->ToSettings();
+  moved.Task.XStop = 3000;
+
+  run_ = MakeRun();
+  ASSERT_TRUE(run_->LoadResults(&ui_));
+  run_->OpenWindows({kept, moved});
+  ASSERT_TRUE(Compile(kRc));
+  EXPECT_EQ(run_->LastOutcome, TRecompileOutcome::ResultsKept);
+  std::vector<int32_t> tasks;
+  for (const auto& b : *run_->Circuit->Buffers)
+    if (!IsOperatingPoint(*b)) {
+      tasks.push_back(b->TaskId);
+      EXPECT_TRUE(engine::IsTaskKind(b->Kind)) << int(b->Kind);
+    }
+  EXPECT_EQ(tasks, std::vector<int32_t>{kept.TaskRelationKey});
+  // What is left is done at once (a hang here would be the fault).
+  run_->RunPending(1000);
+  EXPECT_TRUE(run_->Circuit->AllTasksDone());
+  EXPECT_EQ(BuffersOf(kept.TaskRelationKey).front()->Count(), points);
+}
+
+// A stop only an extended value holds: the settings file gives back exactly
+// what the results file stored, so the task is recognised after reopening
+// instead of being computed again beside its stale run.
+TEST_F(ProjectRunTest, ExtendedTaskBoundsSurviveReopening) {
+  ASSERT_TRUE(Compile(kRc));
+  TAnalysisResult tran = Analyse(TAnalysisCommand::Transient, Transient(1e-3L / 3));
+  ASSERT_TRUE(tran.Started);
+  ASSERT_TRUE(tran.Buffer->IsComplete());
+  const int32_t points = tran.Buffer->Count();
+  ASSERT_TRUE(run_->Circuit->SaveResults());
+  TProjectSettings settings;
+  settings.ResultWindows.push_back(tran.Window->ToSettings());
+  const std::string ini = SettingsFileOf(project_);
+  ASSERT_FALSE(SaveProjectSettings(ini, settings).has_value());
+
+  run_ = MakeRun();
+  ASSERT_TRUE(run_->LoadResults(&ui_));
+  run_->OpenWindows(LoadProjectSettings(ini)->ResultWindows);
+  ASSERT_TRUE(Compile(kRc));
+  TPlotWindow& w = *run_->PlotWindows.front();
+  EXPECT_EQ(w.Stop, 1e-3L / 3);
+  engine::TCircuit& c = *run_->Circuit;
+  c.FindOrCreateTask(static_cast<uint8_t>(w.Kind), w.Start, w.Stop, 3.5L, w.BiasStart, w.Record, w.TaskId, true);
+  auto runs = BuffersOf(w.TaskId);
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs.front()->Count(), points);
+  EXPECT_TRUE(c.AllTasksDone());
 }
 
 // Results without a fingerprint cannot show that they belong to the netlist:
@@ -251,7 +337,7 @@ node Gnd = 0, a;
     }
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(shown, c.message != 0);
-    EXPECT_FALSE(fs::exists(ntl::TempCopyName(project_)));
+    EXPECT_EQ(ScratchCopies(), 0);
     // The window's task survives every compilation; only a new circuit computes it again.
     ASSERT_EQ(run_->PlotWindows.size(), 1u);
     auto runs = BuffersOf(run_->PlotWindows.front()->TaskId);
@@ -408,6 +494,16 @@ TEST_F(ProjectRunTest, ExtendingAFinishedTransientContinuesTheSameBuffer) {
   }
   EXPECT_EQ(b->StopX, Extended(1e-3));
 
+  // Without a compiled circuit (only loaded results) nothing can be extended:
+  // the dialog says so instead of reporting success.
+  ASSERT_TRUE(run_->Circuit->SaveResults());
+  {
+    auto loaded = MakeRun();
+    ASSERT_TRUE(loaded->LoadResults(&ui_));
+    EXPECT_EQ(loaded->ExtendRange(*tran.Window, "2m"), Msg(kMsgExtendNoCircuit));
+    EXPECT_EQ(MakeRun()->ExtendRange(*tran.Window, "2m"), Msg(kMsgExtendNoCircuit));
+  }
+
   // Recompiling the unchanged project first, as the command does.
   ASSERT_TRUE(Compile(kRc));
   EXPECT_EQ(run_->ExtendRange(*tran.Window, "2m"), std::nullopt);
@@ -451,6 +547,17 @@ TEST_F(ProjectRunTest, ThreadComputesWhatTheCommandsCreate) {
   EXPECT_TRUE(tran.Buffer->IsComplete());
   EXPECT_GT(tran.Buffer->Count(), count);
   thread.Wake();
+  {
+    // A worker that cannot be held (here: ended) leaves the range as it is.
+    engine::TCircuitMgr otherManager;
+    engine::TSimThread ended(otherManager, ui_);
+    ended.Terminate();
+    engine::TSimThread* own = run_->Thread;
+    run_->Thread = &ended;
+    EXPECT_EQ(run_->ExtendRange(*tran.Window, "3m"), Msg(kMsgExtendBusy));
+    run_->Thread = own;
+    EXPECT_EQ(tran.Window->Stop, 2e-3L);
+  }
   // A forced compilation replaces the circuit in the manager.
   const engine::TCircuit* old = run_->Circuit.get();
   ASSERT_TRUE(Compile(kRc, true, TRecompileSender::Run));

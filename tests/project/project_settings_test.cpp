@@ -12,6 +12,9 @@
 #include <sstream>
 
 #include "engine/results_file.h"
+#include "ntl/messages.h"
+#include "ntl/user_interface.h"
+#include "project/run_messages.h"
 #include "project/project_results.h"
 
 namespace nodra::project {
@@ -35,20 +38,6 @@ class ProjectSettingsTest : public ::testing::Test {
   }
   fs::path dir_;
 };
-
-// Files keep numbers in double precision: the values a record holds after loading.
-void AsStored(engine::TSimulationData& d) {
-  auto round = [](Extended& v) { v = static_cast<double>(v); };
-  round(d.XStart), round(d.XStop), round(d.Precision), round(d.VLimit), round(d.CrvLimit), round(d.Frequency);
-  for (Extended& v : d.SecParameterValue) round(v);
-  for (Extended& v : d.Exts) round(v);
-}
-
-TProjectSettings AsStored(TProjectSettings s) {
-  AsStored(s.Defaults.DefaultTask);
-  for (TGraphWindowSettings& g : s.ResultWindows) AsStored(g.Task);
-  return s;
-}
 
 TProjectSettings Everything() {
   TProjectSettings s;
@@ -81,7 +70,7 @@ TProjectSettings Everything() {
     g.XDivCount = 8;
     g.WindowLogXAxis = w == 1;
     g.Task.XStart = 1;
-    g.Task.XStop = 1e8L;
+    g.Task.XStop = w ? 1e8L : 1e-3L / 3;  // a task's bounds read back to the same extended value
     g.Task.LogXAxis = true;
     g.Task.SecParameter = "C1.C";
     g.Task.SecParameterCount = 2;
@@ -104,7 +93,7 @@ TEST_F(ProjectSettingsTest, SaveThenLoadGivesTheSameSettings) {
   struct Case {
     const char* name;
     TProjectSettings settings;
-  } cases[] = {{"defaults", AsStored(TProjectSettings{})}, {"every field set", AsStored(Everything())}};
+  } cases[] = {{"defaults", TProjectSettings{}}, {"every field set", Everything()}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     const std::string file = File("P.ini");
@@ -177,7 +166,54 @@ TEST_F(ProjectSettingsTest, TheReaderIsTolerant) {
   EXPECT_EQ(ini.Read("Global", "ResultWindows"), "R0@R1@");
   EXPECT_FALSE(ini.HasSection("R7"));
   EXPECT_EQ(ini.Read("R1", "Coord"), "10 10 460 300");
-  EXPECT_EQ(*LoadProjectSettings(file), AsStored(*s));
+  EXPECT_EQ(*LoadProjectSettings(file), *s);
+}
+
+// Files from other editors: any line end, values with blanks or quotes at
+// their ends, numbers only an extended value holds.
+TEST_F(ProjectSettingsTest, ValuesReadBackAsTheyWereWhateverTheLineEnds) {
+  struct Case {
+    const char* name;
+    const char* eol;
+  } ends[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"bare CR", "\r"}};
+  for (const Case& c : ends) {
+    SCOPED_TRACE(c.name);
+    const std::string eol = c.eol;
+    TIniFile ini;
+    ini.Parse("[Global]" + eol + "EditMode=Text" + eol + eol + "[R0]" + eol + "AnType=2" + eol + "Last=x");
+    EXPECT_EQ(ini.Read("Global", "EditMode"), "Text");
+    EXPECT_EQ(ini.Read("R0", "AnType"), "2");
+    EXPECT_EQ(ini.Read("R0", "Last"), "x");
+    EXPECT_EQ(ini.Read("Global", "AnType"), std::nullopt);
+  }
+  const std::string values[] = {"plain", " lead", "trail ", "\ttab\t", "\"quoted\"", "\"", "a \"b\" c", "", "x=y"};
+  TIniFile ini;
+  for (size_t i = 0; i < std::size(values); ++i) ini.Write("S", "K" + std::to_string(i), values[i]);
+  TIniFile back;
+  back.Parse(ini.Text());
+  for (size_t i = 0; i < std::size(values); ++i) EXPECT_EQ(back.Read("S", "K" + std::to_string(i)), values[i]);
+  EXPECT_EQ(back.Text(), ini.Text());
+
+  for (Extended v : {Extended(1) / 3, 2e-3L, Extended(0.1), 1e-300L * 1e-300L, Extended(-7), 1e4000L}) {
+    SCOPED_TRACE(static_cast<double>(v));
+    EXPECT_EQ(engine::ParseIniExtended(engine::FormatIniExtended(v)), v);
+  }
+  EXPECT_EQ(engine::FormatIniExtended(0.1), "0.1");  // a double keeps its short text
+}
+
+TEST_F(ProjectSettingsTest, WindowsOfAnUnknownKindAreDroppedWithAMessage) {
+  const std::string file = File("P.ini");
+  std::ofstream(file, std::ios::binary) << "[Global]\r\nResultWindows=R0@R1@R2@R3@\r\n"
+                                           "[R0]\r\nAnType=0\r\nXStop=1\r\n[R1]\r\nAnType=2\r\n"
+                                           "[R2]\r\nAnType=5\r\n[R3]\r\nAnType=99\r\n";
+  TRecordingUserInterface ui;
+  auto s = LoadProjectSettings(file, &ui);
+  ASSERT_TRUE(s.has_value());
+  ASSERT_EQ(s->ResultWindows.size(), 1u);
+  EXPECT_EQ(s->ResultWindows[0].AnType, 2);
+  ASSERT_EQ(ui.entries.size(), 3u);
+  EXPECT_EQ(ui.entries[0].text, MsgWith(kMsgUnknownWindowKind, "R0 (AnType=0)"));
+  EXPECT_EQ(ui.entries[2].text, MsgWith(kMsgUnknownWindowKind, "R3 (AnType=99)"));
 }
 
 TEST_F(ProjectSettingsTest, MissingFilesAndUnwritableFolders) {
@@ -187,7 +223,6 @@ TEST_F(ProjectSettingsTest, MissingFilesAndUnwritableFolders) {
   EXPECT_TRUE(SaveProjectSettings(blocked, TProjectSettings{}).has_value());
   EXPECT_FALSE(fs::exists(blocked));
   EXPECT_EQ(SettingsFileOf("/a/b/P.ntl"), "/a/b/P.ini");
-  EXPECT_EQ(ScratchFileOf("/a/b/P.ntl"), "/a/b/P.$$$");
   EXPECT_EQ(ResultsFileOf("/a/b/P.ntl"), "/a/b/P.sdt");
 }
 
