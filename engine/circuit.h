@@ -98,6 +98,10 @@ class TCircuit : public TEq {
   IUserInterface* UserInterface() const { return ui_; }
   // Newton iterations of every solve the analyses made (statistics).
   int64_t NewtonIterations = 0;
+  // Transient steps taken back: by the truncation-error test, and halved
+  // because Newton did not converge (statistics).
+  int64_t RejectedByTruncation = 0;
+  int64_t RejectedByConvergence = 0;
 
   // Tasks, buffers and watches (circuit_tasks.cpp).
   // Reuses a buffer of an identical task or creates the task's buffers, then

@@ -144,13 +144,21 @@ Extended TElement::HistoryX(std::int32_t k) {
 
 Extended TElement::HistoryValue(Extended* p, std::int32_t k) {
   if (k <= 0 || !Circuit || !Circuit->CurrentBuffer) return *p;
-  int32_t index = Circuit->IndexOfUnknown(p);
+  const int32_t index = HistoryIndex(p);
   if (index < 0) return *p;
   const TDataBuffer& b = *Circuit->CurrentBuffer;
   int32_t i = b.Count() - k;
   if (i < 0 || i >= b.Count()) return 0;
   const TDataPoint& point = b.Point(i);
   return index < point.N() ? point.Values[static_cast<size_t>(index)] : 0;
+}
+
+int32_t TElement::HistoryIndex(const Extended* p) {
+  for (const auto& [cell, index] : historyIndex_)
+    if (cell == p) return index;
+  const int32_t index = Circuit->IndexOfUnknown(p);
+  historyIndex_.emplace_back(p, index);
+  return index;
 }
 
 Extended TElement::LoadState(Extended* p) {
@@ -164,6 +172,7 @@ Extended TElement::CurrentFrequency() { return Circuit ? Circuit->Frequency : 1;
 
 void TElement::Attach(TCircuit* circuit) {
   Circuit = circuit;
+  historyIndex_.clear();
   Unknowns.clear();
   EquationCount = 0;
   bool complex = IsComplexKind(circuit->Kind);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modelapi/model_api.h"
@@ -109,6 +110,10 @@ class TElement : public ntl::TCustomElement, public TModelObject {
 
  private:
   std::vector<std::unique_ptr<Extended>> cells_;  // cells allocated for this element
+  // Where the cells this element asked history of are among the unknowns
+  // (-1: not an unknown); the system is numbered anew only after Attach.
+  std::vector<std::pair<const Extended*, int32_t>> historyIndex_;
+  int32_t HistoryIndex(const Extended* p);
 };
 
 // One circuit node: Kirchhoff's current law over the currents attached to it.

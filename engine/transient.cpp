@@ -179,6 +179,7 @@ void TCircuit::SweepStep() {
     if (Status == kStatusParameterFault) return;
     b->IterationTotal += Iterations;
     if (Status == kStatusIterationLimit && h > 2 * hmin && transient) {
+      ++RejectedByConvergence;
       h /= 2;
       continue;
     }
@@ -209,6 +210,7 @@ void TCircuit::SweepStep() {
       h = 2 * hmin;
       accepted = true;
     }
+    if (!accepted) ++RejectedByTruncation;
   }
   Step = h;
   if (failed) {

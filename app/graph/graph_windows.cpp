@@ -99,6 +99,9 @@ void TGraphWindows::OpenWatchWindow(project::TDesktop& desktop) {
     watch_ = w;
     w->show();
     desktop.UpdateCaptions();
+  } else if (watch_->isHidden()) {
+    // Closed by the user earlier: the same window comes back.
+    watch_->show();
   }
   watch_->UpdateList();
 }

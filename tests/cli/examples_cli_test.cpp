@@ -359,7 +359,7 @@ TEST_F(ExamplesCliTest, ClippedSineSpectrumAgreesWithNgspice) {
   const auto windows = Windows("clipped_sine_fourier.ntl");
   ASSERT_EQ(windows.size(), 2u);
   const auto& bins = windows[1][0].rows;
-  ASSERT_EQ(bins.size(), 64u);  // 128 samples: bins of 1 kHz up to 63 kHz
+  ASSERT_EQ(bins.size(), 64u);  // 128 samples over two periods: bins of 500 Hz
   // D_lev1's thermal voltage is 26 mV: ngspice's emission coefficient makes its kT/q*N the same.
   const double n = 0.026 / (1.38064852e-23 * 300.15 / 1.6021766208e-19);
   const std::string spice = Ngspice(
@@ -375,11 +375,12 @@ TEST_F(ExamplesCliTest, ClippedSineSpectrumAgreesWithNgspice) {
   }
   ASSERT_GE(harmonics.size(), 6u) << spice;
   for (int k : {1, 3, 5}) {
-    EXPECT_DOUBLE_EQ(bins[k][0], 1000.0 * k);
-    EXPECT_NEAR(bins[k][1], harmonics[k], 5e-3 * harmonics[k]) << "harmonic " << k;
+    EXPECT_DOUBLE_EQ(bins[2 * k][0], 1000.0 * k);
+    EXPECT_NEAR(bins[2 * k][1], harmonics[k], 5e-3 * harmonics[k]) << "harmonic " << k;
   }
-  EXPECT_LT(bins[2][1], 2e-3 * bins[1][1]);  // the transient's own steps are not quite symmetric
-  EXPECT_LT(bins[4][1], 2e-3 * bins[1][1]);
+  // Even harmonics and the bins between harmonics: the transient's own steps
+  // are not quite symmetric, hence not exactly zero.
+  for (int bin : {1, 3, 4, 8}) EXPECT_LT(bins[bin][1], 2e-3 * bins[2][1]) << "bin " << bin;
 }
 
 }  // namespace

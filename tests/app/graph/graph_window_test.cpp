@@ -319,7 +319,18 @@ TEST_F(GraphWindowTest, OperatingPointFillsTheDcValueWindow) {
   EXPECT_EQ(watch->List->topLevelItem(0)->text(0), "In:V");
   EXPECT_EQ(watch->List->topLevelItem(0)->text(1), "0");
   EXPECT_EQ(watch->List->topLevelItem(2)->text(1), QString::fromStdString(Msg(71098)));
-  EXPECT_TRUE(form.ActiveDesktop()->WatchWindow.has_value());
+  project::TDesktop* d = form.ActiveDesktop();
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d->WatchWindow.has_value());
+  // Closed, then asked for again: it comes back.
+  watch->close();
+  EXPECT_FALSE(d->WatchWindow.has_value());
+  for (QMdiSubWindow* w : form.MdiArea().subWindowList())
+    if (!w->isHidden()) form.MdiArea().setActiveSubWindow(w);
+  ASSERT_TRUE(form.Action(TCmd::AnalysisDc)->isEnabled());
+  form.Action(TCmd::AnalysisDc)->trigger();
+  EXPECT_FALSE(watch->isHidden());
+  EXPECT_TRUE(d->WatchWindow.has_value());
 }
 
 }  // namespace

@@ -29,7 +29,9 @@
 #include <set>
 
 #include "app/graph/coordinates_bar.h"
+#include "app/graph/analysis_dialogs.h"
 #include "app/graph/export_dialog.h"
+#include "app/graph/watch_dialogs.h"
 #include "app/main/about_box.h"
 #include "app/main/action_registry.h"
 #include "app/main/analysis_info_dialog.h"
@@ -226,10 +228,20 @@ TEST_F(EnglishInterfaceTest, EveryWindowAndDialogShowsEnglish) {
       {"analysis information", [] { return new TAnalysisInfoDialog(project::TAnalysisInfo{}); }},
       {"export of results", [] { return new TdlgExportResults(); }},
       {"coordinates bar", [this] { return new TCoordinates(ui); }},
+      {"repeat analysis", [this] { return new TRepeatDialog(ui); }},
+      {"Fourier transform", [this] { return new TFourierSetup(ui); }},
+      {"extend range", [] { return new TExtendRangeDialog(); }},
+      {"formula editor", [] { return new TAddWatchDialog(); }},
   };
   for (const auto& [name, make] : dialogs) {
     std::unique_ptr<QWidget> w(make());
     CheckWidgetTree(*w, name);
+  }
+  // The sweep dialog shows other controls for each kind of analysis.
+  for (uint8_t kind = 1; kind <= 4; ++kind) {
+    TSweepSetup sweep(ui);
+    sweep.Fill(kind, nullptr, engine::TSimulationData{}, "0", "1", {"R1.R"});
+    CheckWidgetTree(sweep, "sweep dialog of kind " + std::to_string(kind));
   }
 }
 
