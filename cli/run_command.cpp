@@ -175,8 +175,13 @@ int RunCommand(TCliContext& c) {
     std::replace(windows.begin(), windows.end(), &closed, static_cast<project::TPlotWindow*>(nullptr));
   };
   // An unchanged netlist keeps the stored runs; the operating point is recomputed.
-  if (int code = CompileProjectRun(c, run, project::TRecompileSender::None, false, batchUi); code != kExitOk)
-    return code;
+  // The worker stays out of the compilation: started there, it would be held
+  // again below and its task resumed from wherever it stood, so the points
+  // would differ from one run to the next.
+  run.Thread = nullptr;
+  const int compiled = CompileProjectRun(c, run, project::TRecompileSender::None, false, batchUi);
+  run.Thread = &thread;
+  if (compiled != kExitOk) return compiled;
 
   // Every open window's task, also those the stored results lack.
   run.Hold();

@@ -37,10 +37,7 @@ inline constexpr int kMsgExportFileTitle = 71534;
 inline constexpr int kMsgExportFilter = 71535;
 inline constexpr int kMsgExportOverwrite = 71536;
 inline constexpr int kMsgExportCannotCreate = 71537;
-inline constexpr int kMsgExportMenu = 71538;
 
 inline constexpr int kMsgPrintTitle = 71540;
-inline constexpr int kMsgPrintMenu = 71541;
-inline constexpr int kMsgCopyToClipboard = 71542;
 
 }  // namespace nodra::results

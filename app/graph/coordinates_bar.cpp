@@ -4,7 +4,6 @@
 #include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -199,14 +198,6 @@ void TCoordinates::contextMenuEvent(QContextMenuEvent* event) {
   menu.addAction(full_);
   menu.addAction(short_);
   menu.exec(event->globalPos());
-}
-
-void TCoordinates::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    Apply();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 }  // namespace nodra::app

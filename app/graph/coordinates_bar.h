@@ -48,7 +48,6 @@ class TCoordinates : public QWidget {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Apply();

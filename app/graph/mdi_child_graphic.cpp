@@ -75,6 +75,7 @@ TMDIChildGraphic::TMDIChildGraphic(project::TDesktop& desktop, project::TPlotWin
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   box_ = new TGraphPaintBox(*this);
+  box_->setObjectName(QStringLiteral("PaintBox"));
   column->addWidget(box_, 1);
   auto* panel = new QWidget(body);
   BuildPanel(panel);

@@ -19,8 +19,8 @@ const TActionDef kActions[] = {
     {TCmd::FileSaveGraphic, M::File, 70015, "", R::NotYet, true},
     {TCmd::FileSaveModel, M::File, 70016, "", R::NotYet},
     {TCmd::FileCompression, M::File, 70017, "", R::NotYet, true, true},
-    {TCmd::FilePrinterSetup, M::File, 70018, "", R::NotYet, true},
-    {TCmd::FilePrintGraph, M::File, 70019, "", R::NotYet},
+    {TCmd::FilePrinterSetup, M::File, 70018, "", R::Always, true},
+    {TCmd::FilePrintGraph, M::File, 70019, "", R::GraphWindow},
     {TCmd::FilePrintNetlist, M::File, 70020, "", R::TextWindow},
     {TCmd::FileExit, M::File, 70021, "", R::Always, true},
 
@@ -63,7 +63,7 @@ const TActionDef kActions[] = {
     {TCmd::AnalysisRepeat, M::Analysis, 70082, "Ctrl+F9", R::GraphWindow, true},
     {TCmd::AnalysisExtend, M::Analysis, 70083, "", R::GraphWindow},
     {TCmd::AnalysisInfo, M::Analysis, 70084, "", R::Results},
-    {TCmd::AnalysisExport, M::Analysis, 70085, "", R::NotYet},
+    {TCmd::AnalysisExport, M::Analysis, 70085, "", R::AnyGraphWindow},
     {TCmd::AnalysisDc, M::Analysis, 70086, "Ctrl+D", R::Project, true},
     {TCmd::AnalysisDcParam, M::Analysis, 70087, "", R::Project},
     {TCmd::AnalysisTransient, M::Analysis, 70088, "Ctrl+T", R::Project},
@@ -106,9 +106,10 @@ bool IsEnabled(TEnableRule rule, const TWindowState& s) {
     case R::Results: return s.Results;
     case R::GraphWindow: return s.Graph;
     case R::FourierSource: return s.Graph && (s.GraphKind == 2 || s.GraphKind == 6);
+    case R::AnyGraphWindow: return s.Graph || s.AnyGraph;
     case R::Undo: return (s.Text && s.CanUndo) || (s.Schematic && s.SchematicCanUndo);
     case R::Redo: return (s.Text && s.CanRedo) || (s.Schematic && s.SchematicCanRedo);
-    case R::Copy: return (s.Text && s.Selection) || s.Schematic;
+    case R::Copy: return (s.Text && s.Selection) || s.Schematic || s.Graph;
     case R::Paste: return (s.Text && s.CanPaste) || (s.Schematic && s.DrawingClipboard);
     case R::Transform: return s.Schematic && s.SchematicSelection;
     case R::Schematic: return s.Schematic;

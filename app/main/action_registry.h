@@ -42,9 +42,10 @@ enum class TEnableRule {
   Results,       // a project with a compiled circuit that has a result buffer
   GraphWindow,   // an active graph window
   FourierSource, // an active graph window of a transient or a Fourier transform
+  AnyGraphWindow,  // the active project has a graph window
   Undo,          // the active text or schematic window can undo
   Redo,          // the active text or schematic window can redo
-  Copy,          // a text window with a selection, or a schematic window
+  Copy,          // a text window with a selection, a schematic window or a graph window
   Paste,         // the text editor can paste, or a schematic window with the drawing clipboard filled
   Transform,     // a schematic window with a selection (rotate, flip)
   Schematic,     // an active schematic window
@@ -79,6 +80,7 @@ struct TWindowState {
   bool Results = false;
   bool Graph = false;
   int GraphKind = 0;
+  bool AnyGraph = false;  // the active project has a graph window
   bool Schematic = false;         // an active schematic window
   bool SchematicCanUndo = false;  // its project's undo buffer
   bool SchematicCanRedo = false;

@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "app/graph/graph_measure.h"
 #include "app/graph/graph_messages.h"
 #include "app/graph/graph_windows.h"
 #include "app/graph/mdi_child_graphic.h"
@@ -124,6 +125,7 @@ TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* par
   settings_ = std::make_unique<TMainSettings>(*this, *ui_, programFolder_);
   formulaEditor_ = std::make_unique<TAddWatchDialog>(this);
   analysis_ = std::make_unique<TAnalysisCommands>(this, *ui_);
+  measure_ = new TGraphMeasure(*this, *ui_);
   // "Zatrzymaj obliczenia": the simulation thread stays parked while it is down.
   pauseAction_ = new QAction(GMsg(kMsgStopComputation), this);
   pauseAction_->setCheckable(true);
@@ -157,6 +159,7 @@ TMainForm::~TMainForm() {
   // Projects still open give their circuits back while the thread can be
   // held, each out of the list before its windows go (others get activated).
   disconnect(mdi_, nullptr, this, nullptr);
+  disconnect(mdi_, nullptr, measure_, nullptr);
   while (!projects_.empty()) DropProject(*projects_.back());
   threadUi_->Close();
   simThread_->Terminate();
@@ -235,6 +238,8 @@ void TMainForm::UpdateMenuItems() {
     state.Graph = true;
     state.GraphKind = graph->PlotWindow().Kind;
   }
+  if (const project::TDesktop* desktop = ActiveDesktop(); desktop && measure_)
+    state.AnyGraph = !measure_->GraphWindows(desktop).empty();
   if (TOpenProject* p = ProjectOf(mdi_->activeSubWindow())) {
     state.Desktop = state.Project = true;
     if (qobject_cast<TMDIChildSchematic*>(mdi_->activeSubWindow())) {
@@ -285,6 +290,10 @@ void TMainForm::UpdateMenuItems() {
 
 void TMainForm::Run(TCmd cmd) {
   if (settings_->Run(cmd)) {
+    UpdateMenuItems();
+    return;
+  }
+  if (measure_->Run(cmd)) {
     UpdateMenuItems();
     return;
   }

@@ -34,6 +34,7 @@ namespace nodra::app {
 
 class TMDIChildText;
 class TMDIChildGraphic;
+class TGraphMeasure;
 class TAddWatchDialog;
 class TAnalysisCommands;
 class TTextCommands;
@@ -108,6 +109,8 @@ class TMainForm : public QMainWindow {
   TAnalysisCommands& AnalysisCommands() { return *analysis_; }
   // "Zatrzymaj obliczenia" (a toggle of the main tool bar).
   QAction* PauseAction() const { return pauseAction_; }
+  // The coordinates bar, export, printing and copying of plots.
+  TGraphMeasure& Measure() { return *measure_; }
   // Schematic settings the schematic windows draw with.
   TSchematicSettings& SchematicSettings() { return *schematicSettings_; }
   // The schematic settings changed: every drawing takes them and its windows repaint.
@@ -174,6 +177,7 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TAddWatchDialog> formulaEditor_;
   std::unique_ptr<TAnalysisCommands> analysis_;
   QAction* pauseAction_ = nullptr;
+  TGraphMeasure* measure_ = nullptr;  // a child of this window
 };
 
 }  // namespace nodra::app

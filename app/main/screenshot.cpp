@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDialog>
 #include <QPainter>
 #include <QSaveFile>
@@ -33,7 +34,7 @@ constexpr TNamedCommand kCommands[] = {
     {"graphic-mode", TCmd::EditGraphicMode}, {"text-mode", TCmd::EditTextMode},
     {"tile", TCmd::WindowTile},           {"cascade", TCmd::WindowCascade},
     {"run", TCmd::AnalysisRun},           {"transient", TCmd::AnalysisTransient},
-    {"dc", TCmd::AnalysisDc},
+    {"dc", TCmd::AnalysisDc},             {"export", TCmd::AnalysisExport},
     {"schematic-setup", TCmd::OptionsSchematic},
 };
 
@@ -70,7 +71,7 @@ TScreenshotRequest TakeScreenshotArgs(std::vector<std::string>& args) {
   std::vector<std::string> rest;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg != "--screenshot" && arg != "--screenshot-command") {
+    if (arg != "--screenshot" && arg != "--screenshot-command" && arg != "--screenshot-click") {
       rest.push_back(arg);
       continue;
     }
@@ -81,6 +82,8 @@ TScreenshotRequest TakeScreenshotArgs(std::vector<std::string>& args) {
     const std::string& value = args[++i];
     if (arg == "--screenshot") {
       request.File = QString::fromLocal8Bit(value.c_str());
+    } else if (arg == "--screenshot-click") {
+      request.Clicks.push_back(value);
     } else if (const auto cmd = ScreenshotCommand(value)) {
       request.Commands.push_back(*cmd);
     } else if (IsSchematicScript(value)) {
@@ -133,7 +136,7 @@ void ScheduleScreenshot(TMainForm& form, const QWidget& startupWindow, const TSc
     poll->deleteLater();
     // The picture is due before the commands run: a command may open a modal
     // dialog whose own event loop then takes the picture.
-    const int last = static_cast<int>(request.Commands.size()) * kCommandGapMs;
+    const int last = static_cast<int>(request.Commands.size() + request.Clicks.size()) * kCommandGapMs;
     const bool waitForResults =
         std::find(request.Commands.begin(), request.Commands.end(), TCmd::AnalysisRun) != request.Commands.end();
     auto take = [&form, file = request.File] {
@@ -174,6 +177,17 @@ void ScheduleScreenshot(TMainForm& form, const QWidget& startupWindow, const TSc
         QTimer::singleShot(200, &form, take);
       });
       wait->start();
+    }
+    for (size_t i = 0; i < request.Clicks.size(); ++i) {
+      const QString name = QString::fromStdString(request.Clicks[i]);
+      QTimer::singleShot(static_cast<int>(request.Commands.size() + i) * kCommandGapMs, &form, [&form, name] {
+        auto* button = form.findChild<QAbstractButton*>(name);
+        if (!button || !button->isEnabled()) {
+          std::fprintf(stderr, "Button not available now\n");
+          return;
+        }
+        button->click();
+      });
     }
     // A script runs between the commands before and after it.
     for (const auto& [after, name] : request.Scripts) {

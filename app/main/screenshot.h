@@ -25,6 +25,9 @@ class TMainForm;
 struct TScreenshotRequest {
   QString File;  // empty: no picture wanted, the program runs as usual
   std::vector<TCmd> Commands;
+  // Buttons clicked after the commands, by object name ("--screenshot-click
+  // MaximumButton"): tool buttons that are no menu command.
+  std::vector<std::string> Clicks;
   // Scripted editing in the active schematic window, each after that many commands.
   std::vector<std::pair<size_t, std::string>> Scripts;
   QSize Size{900, 600};  // of the main window and the picture

@@ -16,8 +16,11 @@ inline QApplication& App() {
   static char name[] = "app_tests";
   static char* argv[] = {name, nullptr};
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: shown windows make Qt create the primary pointing device
+  // as the application's child, and freeing it among the exit-time statics
+  // crashes once the lists it leaves are gone.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // A fresh folder under the system's temporary folder, removed on destruction.

@@ -181,6 +181,25 @@ TEST_F(RunCliTest, StoredRunsSurviveOnlyAnUnchangedNetlist) {
   for (auto [t, v] : computed) EXPECT_NEAR(v, 1 - std::exp(-t / 2e-4), 3e-3) << t;
 }
 
+// The worker must not start a window's task while the project compiles: held
+// afterwards and resumed from wherever it stood, the points came out
+// different from one run to the next.
+TEST_F(RunCliTest, RepeatedRunsGiveTheSameTable) {
+  // The rectifier's transient outlasts the compilation, so a worker started
+  // there would be caught halfway.
+  for (const char* ext : {".ntl", ".ini"})
+    fs::copy_file(fs::path(NODRA_EXAMPLES) / (std::string("bridge_rectifier") + ext), dir_ / (std::string("B") + ext));
+  const std::string project = (dir_ / "B.ntl").string();
+  TRun first = Run({project});
+  ASSERT_EQ(first.code, kExitOk) << first.err;
+  ASSERT_GT(Points(first.out).size(), 1000u);
+  for (int i = 0; i < 3; ++i) {
+    TRun again = Run({project});
+    ASSERT_EQ(again.code, kExitOk) << again.err;
+    EXPECT_EQ(again.out, first.out) << "run " << i + 2;
+  }
+}
+
 // --save writes the results file the desktop program opens with: every
 // window's task complete, and a later run keeps it instead of recomputing.
 TEST_F(RunCliTest, SaveStoresResultsThatTheNextRunKeeps) {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QApplication>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QToolButton>
 #include <fstream>
@@ -100,6 +101,9 @@ class TTarget : public results::ICursorTarget {
 TEST(CoordinatesBarWidget, TypingApplyingTracingAndSearching) {
   test::App();
   TRecordingUserInterface ui;
+  // Key events carry a device of their own: the program-wide default one
+  // would outlive the application.
+  QInputDevice keyboard(QStringLiteral("test keyboard"), 2, QInputDevice::DeviceType::Keyboard);
   TCoordinates bar(ui);
   bar.show();
   // Without a target everything is off.
@@ -126,11 +130,18 @@ TEST(CoordinatesBarWidget, TypingApplyingTracingAndSearching) {
 
   // Typing X1 and Enter: a horizontal move along the curve.
   bar.Field(TCoordField::X1)->setText(QStringLiteral("3.5"));
-  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, 0, 0, 0, QString(), false, 1, &keyboard);
   QApplication::sendEvent(bar.Field(TCoordField::X1), &enter);
   EXPECT_EQ(t.C.X1, 3.5L);
   EXPECT_EQ(t.C.Y1, -1.5L);
   EXPECT_EQ(bar.Field(TCoordField::Y1)->text(), QStringLiteral("-1.5"));
+
+  // Enter on an unreadable field: one message, nothing moves.
+  bar.Field(TCoordField::X2)->setText(QStringLiteral("1..2"));
+  QApplication::sendEvent(bar.Field(TCoordField::X2), &enter);
+  ASSERT_EQ(ui.entries.size(), 1u);
+  ui.entries.clear();
+  bar.Field(TCoordField::X2)->setText(QStringLiteral("0"));
 
   // An unreadable field: the message, nothing moves.
   bar.Field(TCoordField::Y2)->setText(QStringLiteral("abc"));

@@ -10,43 +10,12 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
-#include <QRegularExpression>
-#include <QtEndian>
 
 #include "tests/app/app_test_support.h"
+#include "tests/app/graph/pdf_content.h"
 
 namespace nodra::app {
 namespace {
-
-// Every stream of a PDF, inflated where it is compressed.
-QByteArray PdfContent(const QByteArray& pdf) {
-  QByteArray all;
-  qsizetype at = 0;
-  for (;;) {
-    qsizetype start = pdf.indexOf("stream", at);
-    if (start < 0) break;
-    start += 6;
-    if (pdf.mid(start, 2) == "\r\n")
-      start += 2;
-    else if (pdf[start] == '\n')
-      ++start;
-    const qsizetype end = pdf.indexOf("endstream", start);
-    if (end < 0) break;
-    const QByteArray raw = pdf.mid(start, end - start);
-    QByteArray sized(4, '\0');
-    qToBigEndian<quint32>(1u << 22, sized.data());  // a size hint for qUncompress
-    const QByteArray inflated = qUncompress(sized + raw);
-    all += inflated.isEmpty() ? raw : inflated;
-    at = end + 9;
-  }
-  return all;
-}
-
-// The stroke colour B0B000 set in a content stream.
-bool StrokesDarkYellow(const QByteArray& content) {
-  static const QRegularExpression re(QStringLiteral(R"(0\.6901\d* 0\.6901\d* 0 (SCN|RG))"));
-  return re.match(QString::fromLatin1(content)).hasMatch();
-}
 
 // A stand-in plot: a white or black background and one dark-yellow diagonal.
 void DrawSample(QPainter& p, const QSize& size, bool print) {
@@ -76,9 +45,9 @@ TEST(PlotOutput, PrintToPdfPutsThePlotOnThePage) {
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray pdf = file.readAll();
   ASSERT_TRUE(pdf.startsWith("%PDF"));
-  const QByteArray content = PdfContent(pdf);
+  const QByteArray content = test::PdfContent(pdf);
   // Not blank: the curve's colour is set for stroking and a line is drawn.
-  EXPECT_TRUE(StrokesDarkYellow(content)) << content.left(2000).toStdString();
+  EXPECT_TRUE(test::StrokesDarkYellow(content)) << content.left(2000).toStdString();
   EXPECT_NE(content.indexOf(" l\n"), -1);
 }
 
@@ -103,7 +72,7 @@ TEST(PlotOutput, ClipboardHoldsTheImageAndAPdf) {
   EXPECT_EQ(pasted.pixelColor(0, 0), QColor(Qt::black));
   const QByteArray pdf = data->data(QStringLiteral("application/pdf"));
   ASSERT_TRUE(pdf.startsWith("%PDF"));
-  EXPECT_TRUE(StrokesDarkYellow(PdfContent(pdf)));
+  EXPECT_TRUE(test::StrokesDarkYellow(test::PdfContent(pdf)));
 }
 
 }  // namespace
