@@ -77,9 +77,12 @@ struct TLadder {
 
 constexpr int kRungs = 667;  // 2,001 elements
 
+// Made on first use, gone before the application object (its window needs it).
+std::unique_ptr<TLadder> shared;
+
 TLadder& Shared() {
-  static TLadder ladder(kRungs);
-  return ladder;
+  if (!shared) shared = std::make_unique<TLadder>(kRungs);
+  return *shared;
 }
 
 void BM_Hover(benchmark::State& state) {
@@ -142,5 +145,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  shared.reset();
   return 0;
 }

@@ -37,11 +37,13 @@ void TGraphElement::ForEachLiveChild(const std::function<void(TGraphElement&)>& 
 
 void TGraphElement::UpdateBounds() {
   Bounds = TRect::Empty();
-  if (IsDeleted()) return;
-  ForEachLiveChild([&](TGraphElement& c) {
-    c.UpdateBounds();
-    Bounds.Union(c.Bounds);
-  });
+  if (IsDeleted() || !Properties) return;
+  // Read-only walks use the list itself: hover and drag ask every element many times a second.
+  for (TProperty* entry : Properties->Items())
+    if (TGraphElement* c = TDrawing::ElementOf(entry); c && !c->IsDeleted()) {
+      c->UpdateBounds();
+      Bounds.Union(c->Bounds);
+    }
 }
 
 void TGraphElement::Draw(IEditorView& editor) {
@@ -88,12 +90,11 @@ void TGraphElement::Unhighlight() {
 }
 
 TGraphElement* TGraphElement::HitTest(Extended x, Extended y, Extended radius) {
-  if (IsDeleted() || !Bounds.Widened(radius).Contains(x, y)) return nullptr;
-  TGraphElement* found = nullptr;
-  ForEachLiveChild([&](TGraphElement& c) {
-    if (!found) found = c.HitTest(x, y, radius);
-  });
-  return found;
+  if (IsDeleted() || !Properties || !Bounds.Widened(radius).Contains(x, y)) return nullptr;
+  for (TProperty* entry : Properties->Items())
+    if (TGraphElement* c = TDrawing::ElementOf(entry); c && !c->IsDeleted())
+      if (TGraphElement* found = c->HitTest(x, y, radius)) return found;
+  return nullptr;
 }
 
 void TGraphElement::FlipX(Extended x) {

@@ -16,6 +16,8 @@ bool RunSchematicScript(TMainForm& form, std::string_view name) {
   auto* window = qobject_cast<TMDIChildSchematic*>(form.MdiArea().activeSubWindow());
   if (!window || !window->View().Editor()) return false;
   TSchematicView& view = window->View();
+  // Close enough to see the bands.
+  view.ZoomToFit();
   schematic::TGraphEditorCore& core = *view.Editor();
   const auto at = [&](Extended x, Extended y, schematic::TKeys keys, int kind) {
     const int sx = view.ScreenX(x), sy = view.ScreenY(y);
@@ -23,10 +25,10 @@ bool RunSchematicScript(TMainForm& form, std::string_view name) {
     if (kind == 1) core.MouseDown(sx, sy, keys);
   };
   if (name == "drag") {
-    at(4, 4.1L, {}, 0);
-    at(4, 4.1L, {}, 1);
-    at(4, 5.1L, {}, 0);
-    at(4.2L, 6.1L, {}, 0);
+    at(2.5L, 4, {}, 0);  // the resistor's left lead
+    at(2.5L, 4, {}, 1);
+    at(2.5L, 5, {}, 0);
+    at(2.6L, 6, {}, 0);
   } else if (name == "wire") {
     const schematic::TKeys shift{true, false, false};
     at(-4, 4, shift, 0);

@@ -9,7 +9,7 @@ namespace nodra::app {
 
 class TMainForm;
 
-// "drag": R1 grabbed and dragged two units up, still held; "wire": a wire
+// "drag": R1 grabbed by its lead and dragged two units up, still held; "wire": a wire
 // started with Shift, its band turning a corner.
 bool IsSchematicScript(std::string_view name);
 // False when there is no active schematic window to act in.
