@@ -242,7 +242,9 @@ void TGraphCursors::Paint(QPainter& painter, const results::TGraphModel& m, bool
   const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
   QPen pen(raster ? QColor(Qt::white) : QColor(Qt::gray), 1, Qt::DotLine);
   painter.setPen(pen);
-  if (raster) painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  // White under Difference inverts like an XOR pen but leaves the pixels
+  // opaque, so grabs and copies of the image show the lines too.
+  if (raster) painter.setCompositionMode(QPainter::CompositionMode_Difference);
   auto cross = [&](double x, double y) {
     painter.drawLine(QPointF(x, 0), QPointF(x, m.H));
     painter.drawLine(QPointF(0, y), QPointF(m.W, y));

@@ -38,7 +38,7 @@ class TGraphPaintBox : public QWidget {
     QPainter p(this);
     p.drawImage(0, 0, owner_.Image());
     if (Band) {
-      p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      p.setCompositionMode(QPainter::CompositionMode_Difference);
       p.setPen(QPen(Qt::white, 1, Qt::DotLine));
       p.drawRect(*Band);
     }

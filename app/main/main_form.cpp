@@ -136,7 +136,12 @@ TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* par
     else
       simThread_->Run();
   });
-  if (QToolBar* bar = settings_->Toolbars().Bar(TToolbar::Main)) bar->addAction(pauseAction_);
+  if (QToolBar* bar = settings_->Toolbars().Bar(TToolbar::Main)) {
+    // The bar's run button is "Aktualizuj wyniki": the same compile and run as F9.
+    if (QWidget* button = bar->widgetForAction(Action(TCmd::AnalysisRun)))
+      button->setToolTip(GMsg(kMsgUpdateResults));
+    bar->addAction(pauseAction_);
+  }
   display_->RefreshPlots = [this](const engine::TSimProgress& progress, bool longTick) {
     // A run started by any command unpauses the thread: the button follows.
     if (pauseAction_->isChecked() != simThread_->IsPaused()) pauseAction_->setChecked(simThread_->IsPaused());

@@ -69,8 +69,6 @@ engine::TSimulationData SweepOfR() {
   return r;
 }
 
-bool IsOperatingPoint(const TDataBuffer& b) { return b.Kind == engine::kKindDC && b.StartX == b.StopX; }
-
 class ProjectRunTest : public ::testing::Test {
  protected:
   void SetUp() override {

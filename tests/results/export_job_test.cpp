@@ -105,6 +105,9 @@ class ExportJobTest : public ::testing::Test {
     b->Data.Parameter = "R1.R";
     b->Data.SecParameter = "C1.C";
     b->Data.SecParameterValue[0] = repeat;
+    // A sweep's bounds differ; equal ones would mark the operating point.
+    b->StartX = xs.front();
+    b->StopX = xs.back();
     for (Extended x : xs) b->AppendPoint(x, std::vector<Extended>{x + repeat});
     circuit_.Buffers->push_back(std::move(b));
     return *circuit_.Buffers->back();
