@@ -175,11 +175,7 @@ bool TMainSettings::Run(TCmd cmd) {
     case TCmd::OptionsSchematic: {
       TSchematicSetup& dialog = SchematicDialog();
       FromSchematic(form_.SchematicSettings(), settings_);
-      const TProgramSettings& p = settings_;
-      dialog.SetValues(TSchematicSetupValues{p.GridVisible, p.GridActive, p.GridDiv, p.GridColor, p.Ortho,
-                                             p.PinSnap, p.PinSnapRadius, p.ElementSelRadius, p.ElementSelColor,
-                                             p.ViewMoveCoeff, p.ViewZoomCoeff, p.BackgroundColor,
-                                             p.ViewAutoRefresh});
+      dialog.SetValues(settings_);
       if (dialog.exec() == QDialog::Accepted) SetSchematicEditor(dialog.Values());
       return true;
     }
@@ -218,19 +214,7 @@ void TMainSettings::SetWorkDir(const QString& folder) { settings_.WorkDir = fold
 void TMainSettings::SetSchematicEditor(const TSchematicSetupValues& v) {
   TProgramSettings& p = settings_;
   FromSchematic(form_.SchematicSettings(), p);
-  p.GridVisible = v.GridVisible;
-  p.GridActive = v.GridActive;
-  p.GridDiv = v.GridDiv;
-  p.GridColor = v.GridColor;
-  p.Ortho = v.Ortho;
-  p.PinSnap = v.PinSnap;
-  p.PinSnapRadius = v.PinSnapRadius;
-  p.ElementSelRadius = v.ElementSelRadius;
-  p.ElementSelColor = v.ElementSelColor;
-  p.ViewMoveCoeff = v.ViewMoveCoeff;
-  p.ViewZoomCoeff = v.ViewZoomCoeff;
-  p.BackgroundColor = v.BackgroundColor;
-  p.ViewAutoRefresh = v.ViewAutoRefresh;
+  static_cast<TSchematicSetupValues&>(p) = v;
   // The display switches of the View menu stay as they are.
   ApplyProgramSettings(form_.SchematicSettings(), p, false);
   form_.SchematicSettingsChanged();

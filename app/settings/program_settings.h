@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/configuration.h"
+#include "app/settings/schematic_setup_values.h"
 #include "results/color_table.h"
 
 class QSettings;
@@ -68,26 +69,15 @@ const char* ToolbarStem(TToolbar bar);
 // Marks a window position that was never stored: the window keeps its own.
 inline constexpr int kOwnGeometry = -32768;
 
-struct TProgramSettings {
+// The schematic editor's setup values (grid, snapping, selection, pan and
+// zoom steps, background) are the base, so the setup dialog edits them as one.
+struct TProgramSettings : TSchematicSetupValues {
   QString WorkDir;
   QString Libraries;  // kept and written back unchanged
   int XDivWidth = 50;
   int YDivWidth = 30;
   engine::TConfiguration Simulation;  // ITL1 ... Discr under their own names
 
-  bool GridVisible = true;
-  bool GridActive = true;
-  double GridDiv = 1;
-  int GridColor = 8;
-  bool Ortho = true;
-  bool PinSnap = true;
-  int PinSnapRadius = 5;
-  int ElementSelRadius = 5;
-  int ElementSelColor = 12;
-  int ViewMoveCoeff = 20;
-  int ViewZoomCoeff = 20;
-  int BackgroundColor = 0;
-  bool ViewAutoRefresh = false;
   bool PinsVisible = true;
   bool ElementNamesVisible = true;
   bool ModelNamesVisible = true;
