@@ -103,13 +103,19 @@ void TDrawing::RecomputeBounds() {
 }
 
 TGraphElement* TDrawing::ElementAt(Extended x, Extended y, Extended radius) {
-  RecomputeBounds();
+  // One walk of the list serves the bounds and every pass (hover asks this per mouse move).
+  const std::vector<TGraphElement*> live = TopLevel();
+  Bounds = TRect::Empty();
+  for (TGraphElement* e : live) {
+    e->UpdateBounds();
+    Bounds.Union(e->Bounds);
+  }
   TGraphElement* answer = nullptr;
   for (int pass = 0; pass < kMaxHitPasses; ++pass) {
     if (!Bounds.Widened(radius).Contains(x, y)) break;
     TGraphElement* first = nullptr;
     bool ambiguous = false;
-    for (TGraphElement* top : TopLevel()) {
+    for (TGraphElement* top : live) {
       TGraphElement* hit = top->HitTest(x, y, radius);
       if (!hit) continue;
       // A text answers itself (a symbol's name label); any other part stands for its symbol.

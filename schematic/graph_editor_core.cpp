@@ -254,7 +254,15 @@ void TGraphEditorCore::MoveWireEnd(Extended x, Extended y) {
     found = true, best = p, bestDistance = d;
     return true;
   };
-  ForEachContact(s.Drawing, [&](const TPoint& p) { consider(p); });
+  const std::function<void(const TPoint&)> considerEach = [&](const TPoint& p) { consider(p); };
+  for (TGraphElement* e : s.Drawing.TopLevel()) {
+    // A wire's second end counts only when its first did not become the best.
+    if (TGrWire* w = e->AsWire()) {
+      if (!consider(TPoint{w->X1, w->Y1})) consider(TPoint{w->X2, w->Y2});
+      continue;
+    }
+    e->ForEachTerminal(considerEach);
+  }
   const Extended grid = s.Settings.GridDiv > 0 ? s.Settings.GridDiv : 1;
   consider(TPoint{Snap(x, grid), Snap(y, grid)});
   s.Wires.UpdateBands(best.X, best.Y, true);
