@@ -27,7 +27,7 @@ void TBJTn::Connect() {
 }
 
 void TBJTn::Evaluate() {
-  const int kind = AnalysisKind();
+  const int kind = kind_ = AnalysisKind();
   const int s = Polarity;
   if (kind == kKindDC || kind == kKindTransient) {
     const Extended vbe = s * (*VB - *VE);
@@ -46,7 +46,7 @@ void TBJTn::Evaluate() {
 // (interleaved real/imaginary): the same pair linearised, the conductances
 // entering without the factor (1 - aF*aR).
 Extended TBJTn::Residual(std::int32_t eq) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   const int s = Polarity;
   if (kind == kKindDC || kind == kKindTransient) {
     switch (eq) {
@@ -68,7 +68,7 @@ Extended TBJTn::Residual(std::int32_t eq) {
 }
 
 Extended TBJTn::Derivative(std::int32_t eq, Extended* p) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   const Extended aF = AlphaF;
   const Extended aR = AlphaR;
   const Extended ge = gbe_;

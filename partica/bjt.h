@@ -44,6 +44,7 @@ class TBJTn : public TRootModel {
   Extended VEop = 0;
 
  private:
+  int kind_ = 0;  // analysis kind, taken in Evaluate
   // Present iteration: junction currents and slopes (large signal) or the
   // operating-point conductances (small signal).
   Extended ide_ = 0;

@@ -160,15 +160,15 @@ void TBJTn2::EvaluateLarge(const TTimeStep& step) {
   // Junction voltages of the newest stored point, the whole base current through Rb.
   Extended vbxp = 0, vbep = 0, vbcp = 0;
   if (step.active) {
-    const Extended vbP = HistoryValue(VB, 1);
-    const Extended vcP = HistoryValue(VC, 1) - HistoryValue(IC, 1) * rc;
-    const Extended veP = HistoryValue(VE, 1) - HistoryValue(IE, 1) * re;
-    const Extended vbIP = vbP - HistoryValue(IB, 1) * rb;
+    const Extended vbP = pinsP_[0];
+    const Extended vcP = pinsP_[1] - pinsP_[4] * rc;
+    const Extended veP = pinsP_[2] - pinsP_[5] * re;
+    const Extended vbIP = vbP - pinsP_[3] * rb;
     vbxp = s * (vbP - vcP);
     vbep = s * (vbIP - veP);
     vbcp = s * (vbIP - vcP);
   }
-  const TReal icx = CapacitiveCurrent(Cbx, vbx, vbxp, LoadState(&Icx), step, s);
+  const TReal icx = CapacitiveCurrent(Cbx, vbx, vbxp, capP_[2], step, s);
   Icx = icx.v;
 
   // Internal base: only the current not taken by the external capacitance crosses Rb.
@@ -199,8 +199,8 @@ void TBJTn2::EvaluateLarge(const TTimeStep& step) {
   Cbc = {area * (*Tr * isT_ * LexpSlope(Vbc / nrVt) / nrVt + dbc.c),
          area * (*Tr * isT_ * LexpCurvature(Vbc / nrVt) / (nrVt * nrVt) + dbc.slope)};
 
-  const TReal icbe = CapacitiveCurrent(Cbe, vbe, vbep, LoadState(&Icbe), step, s);
-  const TReal icbc = CapacitiveCurrent(Cbc, vbc, vbcp, LoadState(&Icbc), step, s);
+  const TReal icbe = CapacitiveCurrent(Cbe, vbe, vbep, capP_[0], step, s);
+  const TReal icbc = CapacitiveCurrent(Cbc, vbc, vbcp, capP_[1], step, s);
   Icbe = icbe.v;
   Icbc = icbc.v;
 
@@ -242,7 +242,8 @@ void TBJTn2::EvaluateSmall() {
 }
 
 void TBJTn2::Evaluate() {
-  const int kind = AnalysisKind();
+  const int kind = kind_ = AnalysisKind();
+  cells_ = Cells();
   if (kind == kKindDC || kind == kKindTransient)
     EvaluateLarge(CurrentTimeStep(*this));
   else if (IsComplexKind(kind))
@@ -250,7 +251,7 @@ void TBJTn2::Evaluate() {
 }
 
 Extended TBJTn2::Residual(std::int32_t eq) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   if (kind == kKindDC || kind == kKindTransient) {
     switch (eq) {
       case 1: return base_.v;
@@ -271,8 +272,8 @@ Extended TBJTn2::Residual(std::int32_t eq) {
 }
 
 Extended TBJTn2::Derivative(std::int32_t eq, Extended* p) {
-  const int kind = AnalysisKind();
-  const std::array<Extended*, 12> cells = Cells();
+  const int kind = kind_;
+  const std::array<Extended*, 12>& cells = cells_;
   TDerivativeSum d(p);
   if (kind == kKindDC || kind == kKindTransient) {
     switch (eq) {
@@ -297,6 +298,11 @@ void TBJTn2::Accept() {
   SaveState(&Icbe);
   SaveState(&Icbc);
   SaveState(&Icx);
+  // The previous point's values only change when a point is stored, and
+  // every store ends here: read them once instead of at every iteration.
+  pinsP_ = {HistoryValue(VB, 1), HistoryValue(VC, 1), HistoryValue(VE, 1),
+            HistoryValue(IB, 1), HistoryValue(IC, 1), HistoryValue(IE, 1)};
+  capP_ = {LoadState(&Icbe), LoadState(&Icbc), LoadState(&Icx)};
 }
 
 void TBJTn2::Predict(Extended w1, Extended w2, Extended w3) {

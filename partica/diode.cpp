@@ -26,7 +26,7 @@ void TDiode::Declare() {
 }
 
 void TDiode::Evaluate() {
-  const int kind = AnalysisKind();
+  const int kind = kind_ = AnalysisKind();
   if (IsLargeSignal(kind)) {
     const Extended v = U();
     if (v > -*Vz) {
@@ -43,7 +43,7 @@ void TDiode::Evaluate() {
 }
 
 Extended TDiode::Residual(std::int32_t eq) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   if (IsLargeSignal(kind)) return eq == 1 ? id_ - *I : 0;
   if (IsComplexKind(kind)) {
     if (eq == 1) return gd_ * U() - *I;
@@ -54,7 +54,7 @@ Extended TDiode::Residual(std::int32_t eq) {
 }
 
 Extended TDiode::Derivative(std::int32_t eq, Extended* p) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   TDerivativeSum d(p);
   if ((IsLargeSignal(kind) || IsComplexKind(kind)) && eq == 1)
     d.Add(V1, gd_).Add(V2, -gd_).Add(I, -1);
@@ -149,7 +149,7 @@ Extended TDiode2::Capacitance(Extended x) const {
 void TDiode2::Evaluate() {
   UpdateTemperature();
   X = U() - *I * *Rs;
-  const int kind = AnalysisKind();
+  const int kind = kind_ = AnalysisKind();
   if (IsComplexKind(kind)) {
     omega_ = Omega();
     return;
@@ -174,7 +174,7 @@ void TDiode2::Evaluate() {
 }
 
 Extended TDiode2::Residual(std::int32_t eq) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   if (IsLargeSignal(kind)) return eq == 1 ? *I - (istat_ + ic_) : 0;
   if (IsComplexKind(kind)) {
     const Extended xr = U() - *I * *Rs;
@@ -187,7 +187,7 @@ Extended TDiode2::Residual(std::int32_t eq) {
 }
 
 Extended TDiode2::Derivative(std::int32_t eq, Extended* p) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   TDerivativeSum d(p);
   if (IsLargeSignal(kind) && eq == 1) {
     const Extended g = G + Gc;

@@ -31,6 +31,7 @@ class TDiode : public T2Node {
   // small-signal conductance.
   Extended id_ = 0;
   Extended gd_ = 0;
+  int kind_ = 0;  // analysis kind, taken in Evaluate
 };
 
 // "D"
@@ -100,6 +101,7 @@ class TDiode2 : public T2Node {
   Extended istat_ = 0;
   Extended ic_ = 0;
   Extended omega_ = 0;
+  int kind_ = 0;  // analysis kind, taken in Evaluate
 };
 
 }  // namespace nodra::partica

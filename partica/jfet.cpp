@@ -38,7 +38,7 @@ Extended TJFETn::ChannelSlope(Extended w) const {
 }
 
 void TJFETn::Evaluate() {
-  const int kind = AnalysisKind();
+  const int kind = kind_ = AnalysisKind();
   const int s = Polarity;
   if (kind == kKindDC || kind == kKindTransient) {
     const Extended vgs = s * (*VG - *VS);
@@ -62,7 +62,7 @@ void TJFETn::Evaluate() {
 }
 
 Extended TJFETn::Residual(std::int32_t eq) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   const int s = Polarity;
   if (kind == kKindDC || kind == kKindTransient) {
     switch (eq) {
@@ -87,7 +87,7 @@ Extended TJFETn::Residual(std::int32_t eq) {
 }
 
 Extended TJFETn::Derivative(std::int32_t eq, Extended* p) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   const Extended fs = fsSlope_;
   const Extended fd = fdSlope_;
   TDerivativeSum d(p);

@@ -44,6 +44,7 @@ class TJFETn : public TRootModel {
   Extended VDop = 0;
 
  private:
+  int kind_ = 0;  // analysis kind, taken in Evaluate
   // Present iteration (large signal): channel function and gate-junction
   // current at s*vgs and s*vgd. Both kinds: their slopes (small signal: at
   // the operating point).

@@ -114,6 +114,16 @@ class TMOSFETn : public TRootModel {
   void EvaluateLarge(const TTimeStep& step);
   void EvaluateSmall();
 
+  // Taken in Evaluate: the analysis kind and the cells of the unknowns, so
+  // Residual and Derivative ask the host nothing.
+  int kind_ = 0;
+  std::array<Extended*, 16> cells_{};
+  // Taken at Accept, what a step reads of the newest stored point: the pin
+  // cells' values (G, D, S, B voltages, then currents) and the capacitive
+  // currents saved (GS, GD, GB, BD, BS).
+  std::array<Extended, 8> pinsP_{};
+  std::array<Extended, 5> capP_{};
+
   // Temperature-adjusted parameters.
   Extended beta_ = 0, vtT_ = 0, isT_ = 0, pbT_ = 0;
   Extended cbdT_ = 0, cbsT_ = 0, cswT_ = 0;
