@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "partica/junction.h"
 #include "partica/root_model.h"
@@ -146,19 +147,19 @@ struct TPhasor {
 
 // The parameter values a model's temperature-adjusted values were last
 // computed from: they are recomputed only when one of them changes (a
-// sweep, a new circuit), never per Newton iteration. Equal values of equal
-// sign are the same bits, so the results are those of computing every time
-// (a NaN never matches and is recomputed).
+// sweep, a new circuit), never per Newton iteration. Cells are compared by
+// the bytes that carry their value: the same bits give the same results,
+// and no floating-point compare (the sign test is slow in 80 bits) runs per
+// iteration.
 template <std::size_t N>
 class TParameterSnapshot {
  public:
-  // True (and the snapshot taken) when now differs from the last snapshot.
-  bool Changed(const std::array<Extended, N>& now) {
+  // True (and the snapshot taken) when a cell differs from the last snapshot.
+  bool Changed(const std::array<const Extended*, N>& cells) {
     bool same = valid_;
-    for (std::size_t k = 0; same && k < N; ++k)
-      same = now[k] == values_[k] && std::signbit(now[k]) == std::signbit(values_[k]);
+    for (std::size_t k = 0; same && k < N; ++k) same = SameCellValue(*cells[k], values_[k]);
     if (same) return false;
-    values_ = now;
+    for (std::size_t k = 0; k < N; ++k) std::memcpy(&values_[k], cells[k], sizeof(Extended));
     valid_ = true;
     return true;
   }

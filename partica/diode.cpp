@@ -92,7 +92,7 @@ void TDiode2::Declare() {
 }
 
 void TDiode2::UpdateTemperature() {
-  if (!temperatureInputs_.Changed({*T, *Tnom, *N, *Is, *Xti, *Eg, *Bv, *Vj})) return;
+  if (!temperatureInputs_.Changed({T, Tnom, N, Is, Xti, Eg, Bv, Vj})) return;
   const Extended tk = *T + kZeroCelsius;
   const Extended tn = *Tnom + kZeroCelsius;
   Vt = tk * kBoltzmannOverQ;
