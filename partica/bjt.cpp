@@ -32,10 +32,14 @@ void TBJTn::Evaluate() {
   if (kind == kKindDC || kind == kKindTransient) {
     const Extended vbe = s * (*VB - *VE);
     const Extended vbc = s * (*VB - *VC);
-    ide_ = JunctionD(vbe, *Ise);
-    gbe_ = JunctionG(vbe, *Ise);
-    idc_ = JunctionD(vbc, *Isc);
-    gbc_ = JunctionG(vbc, *Isc);
+    limitE_.Update(*Ise);
+    limitC_.Update(*Isc);
+    const TJunctionPoint e = Junction(vbe, limitE_);
+    const TJunctionPoint c = Junction(vbc, limitC_);
+    ide_ = e.d;
+    gbe_ = e.g;
+    idc_ = c.d;
+    gbc_ = c.g;
   } else if (IsComplexKind(kind)) {
     gbe_ = JunctionG(s * (VBop - VEop), *Ise);
     gbc_ = JunctionG(s * (VBop - VCop), *Isc);

@@ -69,7 +69,7 @@ std::array<Extended*, 12> TBJTn2::Cells() const {
 
 void TBJTn2::UpdateTemperature() {
   if (!temperatureInputs_.Changed({T, Tnom, Eg, Is, Xti, Ise, Xtb, Ne, Isc, Nc, Bf, Br, Vje, Vjc,
-                                   Cje, Mje, Cjc, Mjc}))
+                                   Cje, Mje, Cjc, Mjc, Fc}))
     return;
   const Extended tk = *T + kZeroCelsius;
   const Extended tn = *Tnom + kZeroCelsius;
@@ -89,6 +89,8 @@ void TBJTn2::UpdateTemperature() {
   const Extended f = 4E-4L * (tk - tn);
   cjeT_ = *Cje * (1 + *Mje * (f + 1 - vjeT_ / *Vje));
   cjcT_ = *Cjc * (1 + *Mjc * (f + 1 - vjcT_ / *Vjc));
+  forwardMje_ = DepletionForwardFactor(*Mje, *Fc);
+  forwardMjc_ = DepletionForwardFactor(*Mjc, *Fc);
 }
 
 // Transport and base currents at Vbe, Vbc with their four slopes.
@@ -97,14 +99,18 @@ void TBJTn2::StaticCurrents() {
   const Extended nrVt = *Nr * kVt;
   const Extended neVt = *Ne * kVt;
   const Extended ncVt = *Nc * kVt;
-  const Extended ebe = Lexp(Vbe / nfVt);
-  const Extended debe = LexpSlope(Vbe / nfVt) / nfVt;
-  const Extended ebc = Lexp(Vbc / nrVt);
-  const Extended debc = LexpSlope(Vbc / nrVt) / nrVt;
-  const Extended ele = Lexp(Vbe / neVt);
-  const Extended dele = LexpSlope(Vbe / neVt) / neVt;
-  const Extended elc = Lexp(Vbc / ncVt);
-  const Extended delc = LexpSlope(Vbc / ncVt) / ncVt;
+  const TLexp be = LexpWithSlope(Vbe / nfVt);
+  const TLexp bc = LexpWithSlope(Vbc / nrVt);
+  const TLexp le = LexpWithSlope(Vbe / neVt);
+  const TLexp lc = LexpWithSlope(Vbc / ncVt);
+  const Extended ebe = be.value;
+  const Extended debe = be.slope / nfVt;
+  const Extended ebc = bc.value;
+  const Extended debc = bc.slope / nrVt;
+  const Extended ele = le.value;
+  const Extended dele = le.slope / neVt;
+  const Extended elc = lc.value;
+  const Extended delc = lc.slope / ncVt;
   ebe_ = ebe;
 
   // Base-width modulation (q1) and high injection (q2).
@@ -155,7 +161,7 @@ void TBJTn2::EvaluateLarge(const TTimeStep& step) {
   // The external part of the base-collector capacitance sits outside Rb.
   const TReal vbx = s * (vb - vcI);
   Vbx = vbx.v;
-  Cbx = Depletion(Vbx, vjcT_, *Mjc, cjcT_ * (1 - *Xcjc), fc);
+  Cbx = Depletion(Vbx, vjcT_, *Mjc, cjcT_ * (1 - *Xcjc), fc, forwardMjc_);
 
   // Junction voltages of the newest stored point, the whole base current through Rb.
   Extended vbxp = 0, vbep = 0, vbcp = 0;
@@ -191,11 +197,11 @@ void TBJTn2::EvaluateLarge(const TTimeStep& step) {
   const Extended nfVt = *Nf * kVt;
   const Extended nrVt = *Nr * kVt;
   const Extended area = *Area;
-  const TCapacitance dbe = Depletion(Vbe, vjeT_, *Mje, cjeT_, fc);
+  const TCapacitance dbe = Depletion(Vbe, vjeT_, *Mje, cjeT_, fc, forwardMje_);
   Cbe = {area * (tauF * isT_ * LexpSlope(Vbe / nfVt) / nfVt + dbe.c),
          area * (tauF * isT_ * LexpCurvature(Vbe / nfVt) / (nfVt * nfVt) + dbe.slope)};
   // The internal part uses the whole Cjc, not Xcjc*Cjc.
-  const TCapacitance dbc = Depletion(Vbc, vjcT_, *Mjc, cjcT_, fc);
+  const TCapacitance dbc = Depletion(Vbc, vjcT_, *Mjc, cjcT_, fc, forwardMjc_);
   Cbc = {area * (*Tr * isT_ * LexpSlope(Vbc / nrVt) / nrVt + dbc.c),
          area * (*Tr * isT_ * LexpCurvature(Vbc / nrVt) / (nrVt * nrVt) + dbc.slope)};
 

@@ -125,7 +125,8 @@ class TBJTn2 : public TRootModel {
   // Temperature-adjusted parameters.
   Extended isT_ = 0, iseT_ = 0, iscT_ = 0, bfT_ = 0, brT_ = 0;
   Extended vjeT_ = 0, vjcT_ = 0, cjeT_ = 0, cjcT_ = 0;
-  TParameterSnapshot<18> temperatureInputs_;
+  Extended forwardMje_ = 0, forwardMjc_ = 0;  // DepletionForwardFactor
+  TParameterSnapshot<19> temperatureInputs_;
   // e^(vbe/(Nf*Vt)) - limited - of the present iteration, for the transit time.
   Extended ebe_ = 0;
 

@@ -47,10 +47,13 @@ void TJFETn::Evaluate() {
     fsSlope_ = ChannelSlope(vgs);
     fd_ = Channel(vgd);
     fdSlope_ = ChannelSlope(vgd);
-    dgs_ = JunctionD(vgs, *Is);
-    ggs_ = JunctionG(vgs, *Is);
-    dgd_ = JunctionD(vgd, *Is);
-    ggd_ = JunctionG(vgd, *Is);
+    limit_.Update(*Is);
+    const TJunctionPoint gs = Junction(vgs, limit_);
+    const TJunctionPoint gd = Junction(vgd, limit_);
+    dgs_ = gs.d;
+    ggs_ = gs.g;
+    dgd_ = gd.d;
+    ggd_ = gd.g;
   } else if (IsComplexKind(kind)) {
     const Extended vgs = s * (VGop - VSop);
     const Extended vgd = s * (VGop - VDop);

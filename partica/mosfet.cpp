@@ -76,7 +76,7 @@ void TMOSFETn::ApplyFloors() {
 }
 
 void TMOSFETn::UpdateTemperature() {
-  if (!temperatureInputs_.Changed({T, Tnom, Kp, W, L, Is, Pb, Cbd, Cbs, Mj, Cjsw, Mjsw})) return;
+  if (!temperatureInputs_.Changed({T, Tnom, Kp, W, L, Is, Pb, Cbd, Cbs, Mj, Cjsw, Mjsw, Fc})) return;
   const Extended tk = *T + kZeroCelsius;
   const Extended tn = *Tnom + kZeroCelsius;
   const Extended r = tk / tn;
@@ -90,6 +90,8 @@ void TMOSFETn::UpdateTemperature() {
   cbdT_ = *Cbd * (1 + *Mj * fT);
   cbsT_ = *Cbs * (1 + *Mj * fT);
   cswT_ = *Cjsw * (1 + *Mjsw * fT);
+  forwardMj_ = DepletionForwardFactor(*Mj, *Fc);
+  forwardMjsw_ = DepletionForwardFactor(*Mjsw, *Fc);
 }
 
 TMOSFETn::TReal TMOSFETn::Channel(const TReal& vgs, const TReal& vbs, const TReal& w) const {
@@ -153,14 +155,18 @@ void TMOSFETn::EvaluateLarge(const TTimeStep& step) {
 
   const Extended vt = vtT_;
   const Extended isPin = s * isT_;  // as a pin current
-  const TReal ibs = vbs.Through(isPin * (Lexp(vbs.v / vt) - 1), isPin * LexpSlope(vbs.v / vt) / vt);
-  const TReal ibd = vbd.Through(isPin * (Lexp(vbd.v / vt) - 1), isPin * LexpSlope(vbd.v / vt) / vt);
+  const TLexp ebs = LexpWithSlope(vbs.v / vt);
+  const TLexp ebd = LexpWithSlope(vbd.v / vt);
+  const TReal ibs = vbs.Through(isPin * (ebs.value - 1), isPin * ebs.slope / vt);
+  const TReal ibd = vbd.Through(isPin * (ebd.value - 1), isPin * ebd.slope / vt);
   Ibs = ibs.v;
   Ibd = ibd.v;
 
   const Extended fc = *Fc;
-  CapBD = Depletion(vbd.v, pbT_, *Mj, cbdT_, fc) + Depletion(vbd.v, pbT_, *Mjsw, cswT_ * *Pd, fc);
-  CapBS = Depletion(vbs.v, pbT_, *Mj, cbsT_, fc) + Depletion(vbs.v, pbT_, *Mjsw, cswT_ * *Ps, fc);
+  CapBD = Depletion(vbd.v, pbT_, *Mj, cbdT_, fc, forwardMj_) +
+          Depletion(vbd.v, pbT_, *Mjsw, cswT_ * *Pd, fc, forwardMjsw_);
+  CapBS = Depletion(vbs.v, pbT_, *Mj, cbsT_, fc, forwardMj_) +
+          Depletion(vbs.v, pbT_, *Mjsw, cswT_ * *Ps, fc, forwardMjsw_);
   CapGS = {*Cgso * *W, 0};
   CapGD = {*Cgdo * *W, 0};
   CapGB = {*Cgbo * *L, 0};

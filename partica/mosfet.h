@@ -127,7 +127,8 @@ class TMOSFETn : public TRootModel {
   // Temperature-adjusted parameters.
   Extended beta_ = 0, vtT_ = 0, isT_ = 0, pbT_ = 0;
   Extended cbdT_ = 0, cbsT_ = 0, cswT_ = 0;
-  TParameterSnapshot<12> temperatureInputs_;
+  Extended forwardMj_ = 0, forwardMjsw_ = 0;  // DepletionForwardFactor
+  TParameterSnapshot<13> temperatureInputs_;
 
   // Channel current of the present iteration with its slopes (for the
   // operating point), and the equations: drain, source, gate.
