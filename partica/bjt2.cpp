@@ -68,8 +68,8 @@ std::array<Extended*, 12> TBJTn2::Cells() const {
 }
 
 void TBJTn2::UpdateTemperature() {
-  if (!temperatureInputs_.Changed({T, Tnom, Eg, Is, Xti, Ise, Xtb, Ne, Isc, Nc, Bf, Br, Vje, Vjc,
-                                   Cje, Mje, Cjc, Mjc, Fc}))
+  if (!temperatureInputs_.Changed(T, Tnom, Eg, Is, Xti, Ise, Xtb, Ne, Isc, Nc, Bf, Br, Vje, Vjc,
+                                  Cje, Mje, Cjc, Mjc, Fc))
     return;
   const Extended tk = *T + kZeroCelsius;
   const Extended tn = *Tnom + kZeroCelsius;

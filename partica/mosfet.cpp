@@ -76,7 +76,7 @@ void TMOSFETn::ApplyFloors() {
 }
 
 void TMOSFETn::UpdateTemperature() {
-  if (!temperatureInputs_.Changed({T, Tnom, Kp, W, L, Is, Pb, Cbd, Cbs, Mj, Cjsw, Mjsw, Fc})) return;
+  if (!temperatureInputs_.Changed(T, Tnom, Kp, W, L, Is, Pb, Cbd, Cbs, Mj, Cjsw, Mjsw, Fc)) return;
   const Extended tk = *T + kZeroCelsius;
   const Extended tn = *Tnom + kZeroCelsius;
   const Extended r = tk / tn;
