@@ -323,6 +323,26 @@ TEST_F(PropertyEditor, ClassChangeKeepsThePairAndUndoesAsOne) {
   EXPECT_FALSE(editor_.ChangeClass("<brak>"));
 }
 
+TEST_F(PropertyEditor, PlacingGreysEverything) {
+  Select({"R1"});
+  ASSERT_TRUE(desktop_->CopySelection());
+  desktop_->Paste();
+  ASSERT_TRUE(desktop_->EditSession.Placing());
+  editor_.LoadSelection();
+  const TPropertyView& v = editor_.View();
+  EXPECT_TRUE(v.Placing);
+  EXPECT_FALSE(v.ListEnabled);
+  EXPECT_FALSE(v.NameEnabled);
+  EXPECT_FALSE(v.ClassEnabled);
+  ASSERT_FALSE(v.Rows.empty());
+  EXPECT_NE(v.Rows.front(), "<.>");
+  EXPECT_FALSE(editor_.OpenRow(0)) << "rows are not editable while placing";
+  EXPECT_FALSE(editor_.Rename("RZ"));
+  desktop_->EditSession.Cancel();
+  editor_.LoadSelection();
+  EXPECT_FALSE(editor_.View().Placing);
+}
+
 TEST(PropertyEditorRows, TextOfRows) {
   struct TCase {
     const char* row;

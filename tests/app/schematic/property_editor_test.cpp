@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -60,6 +61,8 @@ class PropertyEditorWindow : public ::testing::Test {
     ASSERT_TRUE(desktop_ && desktop_->EditMode == project::kModeGraphics);
     window_ = qobject_cast<TMDIChildSchematic*>(form_->MdiArea().activeSubWindow());
     ASSERT_TRUE(window_);
+    window_->View().ZoomToFit();
+    QApplication::processEvents();
   }
   void TearDown() override {
     if (desktop_) desktop_->Discarding = true;
@@ -71,8 +74,9 @@ class PropertyEditorWindow : public ::testing::Test {
   void ClickAt(Extended x, Extended y) {
     TSchematicView& view = window_->View();
     QPoint at(view.ScreenX(x), view.ScreenY(y));
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent event(type, QPointF(at), QPointF(view.viewport()->mapToGlobal(at)), Qt::LeftButton,
+    for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, QPointF(at), QPointF(view.viewport()->mapToGlobal(at)),
+                        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                         type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier, &mouse_);
       QApplication::sendEvent(view.viewport(), &event);
     }
@@ -149,7 +153,9 @@ TEST_F(PropertyEditorWindow, FollowsTheSelectionAndEditsAValue) {
 
   form_->Action(TCmd::EditUndo)->trigger();
   EXPECT_EQ(Model("R1").GetFloat("R"), 1000);
-  EXPECT_EQ(List().findItems("float R = 1k;", Qt::MatchExactly).size(), 1) << "the rows follow undo";
+  EXPECT_EQ(Editor().NameBox().text(), "Main") << "undo leaves nothing selected, and the editor follows";
+  ClickAt(2.4L, 4);
+  EXPECT_EQ(List().findItems("float R = 1k;", Qt::MatchExactly).size(), 1);
 
   // The symbol's page shows the placement and the parts.
   Editor().Pages().setCurrentIndex(1);
