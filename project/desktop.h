@@ -191,6 +191,25 @@ class TDesktop {
                                const std::vector<std::string>& graphicText,
                                const std::vector<std::string>& modelText, const std::string& wantedName);
 
+  // Placing by class name (the symbol commands, the insert dialog): a new
+  // element of graphicClass, its model element of modelClass (else of the
+  // symbol's DefModel), named wantedName when free, else after the symbol's
+  // DefName (R1, R2, ...). It floats with the orientation the previous one
+  // was given (unless a graphic body is given) until CommitPlacement; then
+  // the next of the same class follows, until CancelPlacement. Any operation
+  // in progress is cancelled first when no name is wanted. The graphic entry,
+  // or nullptr with the error shown and nothing created.
+  ntl::TProperty* PlaceByClass(const std::string& graphicClass, const std::string& modelClass = {},
+                               const std::vector<std::string>& graphicText = {},
+                               const std::vector<std::string>& modelText = {},
+                               const std::string& wantedName = {});
+  // A click while placing: the floating elements become one undo step, their
+  // orientation is remembered and the next copy follows.
+  void CommitPlacement();
+  // Esc while placing: the floating elements go without a trace, the
+  // remembered orientation is reset and the element placed last is selected.
+  void CancelPlacement();
+
   // The model Main of graphics mode (NetlistCircuit's root), or nullptr.
   ntl::TPropertyList* ModelMain() const;
   bool HasTextWindow() const { return TextWindow.has_value(); }
@@ -276,6 +295,27 @@ class TDesktop {
     TDesktop& d_;
   };
 
+  // What one placement by class asked for, kept to place the next copy.
+  struct TPlaceRequest {
+    std::string GraphicClass, ModelClass;
+    std::vector<std::string> GraphicText, ModelText;
+    std::string WantedName;
+  };
+  // Elements placed by class: a click commits them, then the next follows.
+  class TClassPlacer : public schematic::IPlacement {
+   public:
+    explicit TClassPlacer(TDesktop& desktop) : d_(desktop) {}
+    void Commit() override { d_.CommitPlacement(); }
+    TPlaceRequest Request;
+
+   private:
+    TDesktop& d_;
+  };
+  // The floating element of a placement or a paste (byClass: named after the
+  // symbol's DefName, model from DefModel, the remembered orientation);
+  // nullptr with error set when the graphic class cannot be instantiated.
+  ntl::TProperty* NewFloatingElement(const TPlaceRequest& request, bool byClass, ntl::TErrorInfo& error);
+
   void ShowError(const ntl::TErrorInfo& error);
   // The text or drawing differs from the project file (the windows' state taken over first).
   bool HasUnsavedChanges();
@@ -291,6 +331,7 @@ class TDesktop {
   TDesktopContext context_;
   THost host_{*this};
   TPastePlacer paster_{*this};
+  TClassPlacer placer_{*this};
   TProjectSettings settings_;  // what P.ini held; rewritten by SaveSettings
   std::unique_ptr<ntl::TPropertyList> libraryScope_;
   std::string savedText_;  // the text as the project file holds it

@@ -21,6 +21,7 @@
 #include "ntl/writer.h"
 #include "project/desktop.h"
 #include "project/desktop_messages.h"
+#include "project/instantiate.h"
 #include "schematic/connections.h"
 #include "schematic/graph_element.h"
 
@@ -333,10 +334,6 @@ bool TDesktop::RenameElement(const std::string& oldName, const std::string& newN
   return true;
 }
 
-namespace {
-
-// A new object of className under scope, loaded and applied; nullptr with
-// scope.Error set when the class cannot be instantiated.
 std::unique_ptr<ntl::TCustomElement> Instantiate(const std::string& className, TPropertyList& scope,
                                                  const std::string& name) {
   int kind = scope.Root()->ClassKind ? scope.Root()->ClassKind : scope.ClassKind;
@@ -361,8 +358,6 @@ std::unique_ptr<ntl::TCustomElement> Instantiate(const std::string& className, T
   element->Properties = std::move(child);
   return element;
 }
-
-}  // namespace
 
 TProperty* TDesktop::CreateObject(const std::string& className, TPropertyList& scope, const std::string& name) {
   std::unique_ptr<ntl::TCustomElement> element = Instantiate(className, scope, name);
@@ -507,66 +502,6 @@ void TDesktop::TPastePlacer::Commit() {
   const bool again = d.EditSession.Pasting;
   d.EditSession.EndPlacing();
   if (again) d.Paste();
-}
-
-TProperty* TDesktop::PlaceElement(const std::string& graphicClass, const std::string& modelClass,
-                                  const std::vector<std::string>& graphicText,
-                                  const std::vector<std::string>& modelText, const std::string& wantedName) {
-  TPropertyList* model = ModelMain();
-  if (EditMode != kModeGraphics || !model) return nullptr;
-  // Nothing is recorded while the element floats; placing it records its creation.
-  UndoBuffer.Enabled = false;
-  std::string name = wantedName;
-  if (name.empty() || !schematic::IsNameFree(Drawing.Elements.get(), model, name)) {
-    std::string prefix = wantedName;
-    while (!prefix.empty() && std::isdigit(static_cast<unsigned char>(prefix.back()))) prefix.pop_back();
-    if (prefix.empty()) prefix = graphicClass;
-    name = NameManager.NewName(prefix);
-  }
-  const auto body = [](const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& l : lines) text += l + "\n";
-    return text + "};";
-  };
-  std::unique_ptr<ntl::TCustomElement> element = Instantiate(graphicClass, *Drawing.Elements, name);
-  auto* graphic = dynamic_cast<schematic::TGraphElement*>(element.get());
-  if (!graphic) {
-    Drawing.Elements->Error.Clear();
-    return nullptr;
-  }
-  element.release();
-  TPropertyList* scope = graphic->Properties.get();
-  TProperty* entry = Drawing.Insert(name, std::unique_ptr<schematic::TGraphElement>(graphic));
-  graphic->Expand();
-  graphic->StoreFields();
-  {
-    ntl::TCodeDiv divider;
-    divider.LoadFromText(body(graphicText));
-    scope->IgnoreUnknown = true;
-    ntl::ApplyText(*scope, divider);
-    scope->IgnoreUnknown = false;
-    scope->Error.Clear();
-  }
-  ++Drawing.DrawLock, ++Drawing.EraseLock;
-  graphic->Reload();
-  graphic->StoreFields();
-  --Drawing.DrawLock, --Drawing.EraseLock;
-  if (!Drawing.Editors.empty()) graphic->SetEditor(Drawing.Editors.front());
-  if (!modelClass.empty()) {
-    if (TProperty* m = CreateObject(modelClass, *model, name)) {
-      TPropertyList* mscope = m->Element()->Properties.get();
-      ntl::TCodeDiv divider;
-      divider.LoadFromText(body(modelText));
-      mscope->IgnoreUnknown = true;
-      ntl::ApplyText(*mscope, divider);
-      mscope->IgnoreUnknown = false;
-      mscope->Error.Clear();
-    }
-    model->Error.Clear();
-  }
-  NameManager.Register(name);
-  ntl::FreeLibraryCache(*Drawing.Elements->Root());
-  return entry;
 }
 
 }  // namespace nodra::project

@@ -81,11 +81,15 @@ void TEditSession::Cancel() {
   for (TGraphEditorCore* w : Windows) w->EraseFeedback();
   if (!Floating.empty()) {
     // The elements never placed go without a trace; the one placed before is selected again.
-    Drawing.DrawLock = Drawing.EraseLock = 0;
+    // One never drawn (the cursor did not move yet) has nothing to erase.
+    const bool neverDrawn = Drawing.EraseLock > 0;
+    Drawing.DrawLock = 0;
+    Drawing.EraseLock = neverDrawn ? 1 : 0;
     bool enabled = UndoBuffer.Enabled;
     UndoBuffer.Enabled = false;
     Drawing.DeleteSelection(false);
     UndoBuffer.Enabled = enabled;
+    Drawing.EraseLock = 0;
     Floating.clear();
     Placement = nullptr;
     Angle = 0;

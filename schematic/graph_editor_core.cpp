@@ -223,10 +223,16 @@ void TGraphEditorCore::MouseMove(int sx, int sy, TKeys keys) {
   if (s.Placing()) {
     SetCursor(TCursorKind::Arrow);
     TPoint t = SnapRelative(world, s.FloatingReference, keys);
-    bool firstMove = d.EraseLock > 0;
-    d.DrawLock = d.EraseLock = 0;
-    if (firstMove || !SamePoint(t.X, t.Y, s.FloatingReference.X, s.FloatingReference.Y))
+    if (d.EraseLock > 0) {
+      // A new element not drawn yet: it jumps to the cursor and appears there.
+      d.DrawLock = std::max(d.DrawLock, 1);
       d.MoveSelection(t.X - s.FloatingReference.X, t.Y - s.FloatingReference.Y);
+      d.DrawLock = d.EraseLock = 0;
+      d.ShowSelection();
+    } else if (!SamePoint(t.X, t.Y, s.FloatingReference.X, s.FloatingReference.Y)) {
+      d.DrawLock = 0;
+      d.MoveSelection(t.X - s.FloatingReference.X, t.Y - s.FloatingReference.Y);
+    }
     s.FloatingReference = t;
     return;
   }
