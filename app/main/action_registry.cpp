@@ -45,7 +45,7 @@ const TActionDef kActions[] = {
     {TCmd::InsertPin, M::Insert, 70055, "", R::NotYet},
     {TCmd::InsertOther, M::Insert, 70056, "Ins", R::NotYet, true},
 
-    {TCmd::ViewPropertyEditor, M::View, 70060, "", R::NotYet, false, true},
+    {TCmd::ViewPropertyEditor, M::View, 70060, "", R::Graphics, false, true},
     {TCmd::ViewToolbarMain, M::View, 70062, "", R::Always, false, true, true},
     {TCmd::ViewToolbarPrimitives, M::View, 70063, "", R::Always, false, true, true},
     {TCmd::ViewToolbarAnalog, M::View, 70064, "", R::Always, false, true, true},
