@@ -2,9 +2,12 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include <QToolBar>
 #include <cmath>
 
 #include "app/main/main_form.h"
+#include "app/main/main_settings.h"
+#include "app/main/main_toolbars.h"
 #include "app/schematic/mdi_child_schematic.h"
 #include "app/schematic/schematic_view.h"
 #include "project/desktop.h"
@@ -43,6 +46,8 @@ bool RunSchematicScript(TMainForm& form, std::string_view name) {
     // A resistor from its button, turned, following the cursor right of the drawing.
     project::TDesktop* desktop = form.ActiveDesktop();
     if (!desktop) return false;
+    // Every symbol bar whole in the picture: they go on a row of their own.
+    form.insertToolBarBreak(form.Settings().Toolbars().Bar(TToolbar::Symbols));
     view.ZoomOut();
     desktop->Drawing.RecomputeBounds();
     const schematic::TRect box = desktop->Drawing.Bounds;
