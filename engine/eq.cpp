@@ -185,20 +185,29 @@ bool TEq::AnswersOnlyForItsCells(int32_t eq) {
 
 // One-time working order. For each position k the candidates are the entries
 // of the rows and columns not yet placed. Entries larger than kLargeEntry win
-// by the smallest Markowitz count, then the largest magnitude; without any,
-// the largest magnitude wins. Remaining ties go to the first entry in scan
-// order (working row position, then storage order). Candidates are kept in
-// ordered sets so each position costs a logarithmic lookup instead of a scan.
+// by the smallest Markowitz count (taken once, from the first values), then
+// the largest magnitude; without any, the largest magnitude wins, and exact
+// ties of magnitude go to the smallest Markowitz count of the rows and
+// columns still to be placed, fill-ins of the placed pivots included.
+// Keeping the first of equal entries instead would order a network of equal
+// resistors band by band, which fills in quadratically more than picking
+// the sparsest. Remaining ties go to the first entry in scan order (working
+// row position, then storage order). Candidates are kept in ordered sets so
+// each position costs a logarithmic lookup instead of a scan.
 void TEq::ChooseOrder() {
   const int32_t n = N();
-  std::vector<int32_t> colAt(n), posOfCol(n), colLen(n, 0);
+  std::vector<int32_t> colAt(n), posOfCol(n);
   for (int32_t c = 0; c < n; ++c) colAt[c] = posOfCol[c] = c;
   std::vector<std::vector<TSlot>> colEntries(n);  // by registration column
+  // The pattern of the rows and columns not yet placed, by equation and
+  // registration column, growing by the fill-ins each placed pivot causes.
+  std::vector<std::vector<int32_t>> activeCols(n), activeRows(n);
   for (int32_t e = 0; e < n; ++e) {
     const TRow& row = rows_[e];
     for (int32_t s = 0; s < row.Used; ++s) {
       colEntries[row.Col[s]].push_back({e, s});
-      ++colLen[row.Col[s]];
+      activeCols[e].push_back(row.Col[s]);
+      activeRows[row.Col[s]].push_back(e);
     }
   }
 
@@ -217,21 +226,25 @@ void TEq::ChooseOrder() {
   };
   auto smallFirst = [](const TCandidate& a, const TCandidate& b) {
     if (a.Magnitude != b.Magnitude) return a.Magnitude > b.Magnitude;
+    if (a.Count != b.Count) return a.Count < b.Count;
     if (a.Pos != b.Pos) return a.Pos < b.Pos;
     return a.Slot < b.Slot;
   };
   std::set<TCandidate, decltype(largeFirst)> large(largeFirst);
   std::set<TCandidate, decltype(smallFirst)> small(smallFirst);
 
-  // Markowitz counts are taken once, from the first values.
+  // The count each candidate is keyed by: fixed for large entries, kept up
+  // to date for the others.
+  auto markowitz = [&](int32_t e, int32_t c) {
+    return (static_cast<int32_t>(activeCols[e].size()) - 1) * (static_cast<int32_t>(activeRows[c].size()) - 1);
+  };
   std::vector<std::vector<int32_t>> count(n);
   std::vector<std::vector<char>> inSet(n);
   for (int32_t e = 0; e < n; ++e) {
     const TRow& row = rows_[e];
     count[e].resize(row.Used);
     inSet[e].assign(row.Used, 0);
-    for (int32_t s = 0; s < row.Used; ++s)
-      count[e][s] = (row.Used - 1) * (colLen[row.Col[s]] - 1);
+    for (int32_t s = 0; s < row.Used; ++s) count[e][s] = markowitz(e, row.Col[s]);
   }
   auto candidate = [&](int32_t e, int32_t s) {
     return TCandidate{count[e][s], std::fabs(rows_[e].Value[s]), posOfRow_[e], s, e};
@@ -254,10 +267,25 @@ void TEq::ChooseOrder() {
       small.erase(c);
     inSet[e][s] = 0;
   };
+  auto recount = [&](int32_t e, int32_t s) {
+    if (!inSet[e][s] || std::fabs(rows_[e].Value[s]) > kLargeEntry) return;
+    const int32_t fresh = markowitz(e, rows_[e].Col[s]);
+    if (fresh == count[e][s]) return;
+    erase(e, s);
+    count[e][s] = fresh;
+    insert(e, s);
+  };
+  auto removeOne = [](std::vector<int32_t>& list, int32_t value) {
+    auto it = std::find(list.begin(), list.end(), value);
+    if (it == list.end()) return;
+    *it = list.back();
+    list.pop_back();
+  };
   for (int32_t e = 0; e < n; ++e)
     for (int32_t s = 0; s < rows_[e].Used; ++s) insert(e, s);
 
-  std::vector<int32_t> moved;
+  std::vector<int32_t> moved, touchedRows, touchedCols;
+  std::vector<int32_t> mark(n, -1);  // per registration column: the row last merged into
   for (int32_t k = 0; k < n; ++k) {
     const TCandidate* choice = nullptr;
     if (!large.empty())
@@ -292,8 +320,38 @@ void TEq::ChooseOrder() {
     }
     // Row and column k are placed: they are no longer candidates.
     const int32_t placedRow = rowAt_[k];
+    const int32_t placedCol = colAt[k];
     for (int32_t s = 0; s < rows_[placedRow].Used; ++s) erase(placedRow, s);
-    for (const TSlot& slot : colEntries[colAt[k]]) erase(slot.Eq, slot.Slot);
+    for (const TSlot& slot : colEntries[placedCol]) erase(slot.Eq, slot.Slot);
+
+    // The rest of the pattern after eliminating with the placed pivot: the
+    // rows with an entry in its column take the pivot row's columns.
+    const bool pivoted = choice != nullptr;
+    std::vector<int32_t>& pivotCols = activeCols[placedRow];
+    touchedRows.clear();
+    for (int32_t e : activeRows[placedCol])
+      if (e != placedRow) touchedRows.push_back(e);
+    touchedCols.clear();
+    for (int32_t c : pivotCols)
+      if (c != placedCol) touchedCols.push_back(c);
+    for (int32_t e : touchedRows) {
+      std::vector<int32_t>& cols = activeCols[e];
+      removeOne(cols, placedCol);
+      if (!pivoted) continue;
+      for (int32_t c : cols) mark[c] = e;
+      for (int32_t c : touchedCols)
+        if (mark[c] != e) {
+          cols.push_back(c);
+          activeRows[c].push_back(e);
+        }
+    }
+    for (int32_t c : touchedCols) removeOne(activeRows[c], placedRow);
+    std::vector<int32_t>().swap(pivotCols);
+    std::vector<int32_t>().swap(activeRows[placedCol]);
+    for (int32_t e : touchedRows)
+      for (int32_t s = 0; s < rows_[e].Used; ++s) recount(e, s);
+    for (int32_t c : touchedCols)
+      for (const TSlot& slot : colEntries[c]) recount(slot.Eq, slot.Slot);
   }
 
   for (int32_t k = 0; k < n; ++k) unknowns_[k] = registered_[colAt[k]];

@@ -37,8 +37,17 @@ inline constexpr Extended kStructuralZero = std::numeric_limits<Extended>::min()
 // the standard models give for an analysis kind they do not model.
 inline constexpr Extended kNoDerivative = 0xc6518a74ebd03cfdp947L;
 
+// The same as comparing the ten bytes with memcmp, as two integer compares
+// (a call to memcmp per matrix entry showed in profiles).
 inline bool SameCellValue(Extended a, Extended b) {
-  return std::memcmp(&a, &b, kCellSignificantBytes) == 0;
+  static_assert(kCellSignificantBytes == sizeof(std::uint64_t) + sizeof(std::uint16_t));
+  std::uint64_t ma, mb;
+  std::uint16_t ea, eb;
+  std::memcpy(&ma, &a, sizeof ma);
+  std::memcpy(&mb, &b, sizeof mb);
+  std::memcpy(&ea, reinterpret_cast<const char*>(&a) + sizeof ma, sizeof ea);
+  std::memcpy(&eb, reinterpret_cast<const char*>(&b) + sizeof mb, sizeof eb);
+  return ma == mb && ea == eb;
 }
 inline bool IsStructuralZero(Extended x) { return SameCellValue(x, kStructuralZero); }
 inline bool IsNoDerivative(Extended x) { return SameCellValue(x, kNoDerivative); }

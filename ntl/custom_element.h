@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+namespace nodra::schematic {
+class TGraphElement;
+}
+
 namespace nodra::ntl {
 
 class TPropertyList;
@@ -22,6 +26,9 @@ class TCustomElement {
   virtual void Hook() {}
   // Node objects answer true when object is one of their voltage cells (NameOf's ":V").
   virtual bool IsVoltageObject(const void* object) const { (void)object; return false; }
+  // The drawable this element is, or nullptr: the drawing walks its lists many
+  // times per mouse move, and a virtual call is far cheaper there than a cast.
+  virtual schematic::TGraphElement* AsGraphic() { return nullptr; }
 
   // Sets Marked here and on the element of every pkObject entry inside, recursively.
   void SetMarked(uint8_t value);

@@ -27,15 +27,19 @@ void TBJTn::Connect() {
 }
 
 void TBJTn::Evaluate() {
-  const int kind = AnalysisKind();
+  const int kind = kind_ = AnalysisKind();
   const int s = Polarity;
   if (kind == kKindDC || kind == kKindTransient) {
     const Extended vbe = s * (*VB - *VE);
     const Extended vbc = s * (*VB - *VC);
-    ide_ = JunctionD(vbe, *Ise);
-    gbe_ = JunctionG(vbe, *Ise);
-    idc_ = JunctionD(vbc, *Isc);
-    gbc_ = JunctionG(vbc, *Isc);
+    limitE_.Update(*Ise);
+    limitC_.Update(*Isc);
+    const TJunctionPoint e = Junction(vbe, limitE_);
+    const TJunctionPoint c = Junction(vbc, limitC_);
+    ide_ = e.d;
+    gbe_ = e.g;
+    idc_ = c.d;
+    gbc_ = c.g;
   } else if (IsComplexKind(kind)) {
     gbe_ = JunctionG(s * (VBop - VEop), *Ise);
     gbc_ = JunctionG(s * (VBop - VCop), *Isc);
@@ -46,7 +50,7 @@ void TBJTn::Evaluate() {
 // (interleaved real/imaginary): the same pair linearised, the conductances
 // entering without the factor (1 - aF*aR).
 Extended TBJTn::Residual(std::int32_t eq) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   const int s = Polarity;
   if (kind == kKindDC || kind == kKindTransient) {
     switch (eq) {
@@ -68,7 +72,7 @@ Extended TBJTn::Residual(std::int32_t eq) {
 }
 
 Extended TBJTn::Derivative(std::int32_t eq, Extended* p) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   const Extended aF = AlphaF;
   const Extended aR = AlphaR;
   const Extended ge = gbe_;

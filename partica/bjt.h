@@ -3,6 +3,7 @@
 // fixed-Vt junction. Pin currents IB, IC, IE flow into the device; the
 // p-type mirrors every junction voltage and current through the polarity.
 
+#include "partica/junction.h"
 #include "partica/root_model.h"
 
 namespace nodra::partica {
@@ -44,6 +45,9 @@ class TBJTn : public TRootModel {
   Extended VEop = 0;
 
  private:
+  int kind_ = 0;  // analysis kind, taken in Evaluate
+  TJunctionLimit limitE_;  // emitter and collector junctions
+  TJunctionLimit limitC_;
   // Present iteration: junction currents and slopes (large signal) or the
   // operating-point conductances (small signal).
   Extended ide_ = 0;

@@ -68,8 +68,8 @@ std::array<Extended*, 12> TBJTn2::Cells() const {
 }
 
 void TBJTn2::UpdateTemperature() {
-  if (!temperatureInputs_.Changed({*T, *Tnom, *Eg, *Is, *Xti, *Ise, *Xtb, *Ne, *Isc, *Nc, *Bf, *Br, *Vje, *Vjc,
-                                   *Cje, *Mje, *Cjc, *Mjc}))
+  if (!temperatureInputs_.Changed({T, Tnom, Eg, Is, Xti, Ise, Xtb, Ne, Isc, Nc, Bf, Br, Vje, Vjc,
+                                   Cje, Mje, Cjc, Mjc, Fc}))
     return;
   const Extended tk = *T + kZeroCelsius;
   const Extended tn = *Tnom + kZeroCelsius;
@@ -89,6 +89,8 @@ void TBJTn2::UpdateTemperature() {
   const Extended f = 4E-4L * (tk - tn);
   cjeT_ = *Cje * (1 + *Mje * (f + 1 - vjeT_ / *Vje));
   cjcT_ = *Cjc * (1 + *Mjc * (f + 1 - vjcT_ / *Vjc));
+  forwardMje_ = DepletionForwardFactor(*Mje, *Fc);
+  forwardMjc_ = DepletionForwardFactor(*Mjc, *Fc);
 }
 
 // Transport and base currents at Vbe, Vbc with their four slopes.
@@ -97,14 +99,18 @@ void TBJTn2::StaticCurrents() {
   const Extended nrVt = *Nr * kVt;
   const Extended neVt = *Ne * kVt;
   const Extended ncVt = *Nc * kVt;
-  const Extended ebe = Lexp(Vbe / nfVt);
-  const Extended debe = LexpSlope(Vbe / nfVt) / nfVt;
-  const Extended ebc = Lexp(Vbc / nrVt);
-  const Extended debc = LexpSlope(Vbc / nrVt) / nrVt;
-  const Extended ele = Lexp(Vbe / neVt);
-  const Extended dele = LexpSlope(Vbe / neVt) / neVt;
-  const Extended elc = Lexp(Vbc / ncVt);
-  const Extended delc = LexpSlope(Vbc / ncVt) / ncVt;
+  const TLexp be = LexpWithSlope(Vbe / nfVt);
+  const TLexp bc = LexpWithSlope(Vbc / nrVt);
+  const TLexp le = LexpWithSlope(Vbe / neVt);
+  const TLexp lc = LexpWithSlope(Vbc / ncVt);
+  const Extended ebe = be.value;
+  const Extended debe = be.slope / nfVt;
+  const Extended ebc = bc.value;
+  const Extended debc = bc.slope / nrVt;
+  const Extended ele = le.value;
+  const Extended dele = le.slope / neVt;
+  const Extended elc = lc.value;
+  const Extended delc = lc.slope / ncVt;
   ebe_ = ebe;
 
   // Base-width modulation (q1) and high injection (q2).
@@ -155,20 +161,20 @@ void TBJTn2::EvaluateLarge(const TTimeStep& step) {
   // The external part of the base-collector capacitance sits outside Rb.
   const TReal vbx = s * (vb - vcI);
   Vbx = vbx.v;
-  Cbx = Depletion(Vbx, vjcT_, *Mjc, cjcT_ * (1 - *Xcjc), fc);
+  Cbx = Depletion(Vbx, vjcT_, *Mjc, cjcT_ * (1 - *Xcjc), fc, forwardMjc_);
 
   // Junction voltages of the newest stored point, the whole base current through Rb.
   Extended vbxp = 0, vbep = 0, vbcp = 0;
   if (step.active) {
-    const Extended vbP = HistoryValue(VB, 1);
-    const Extended vcP = HistoryValue(VC, 1) - HistoryValue(IC, 1) * rc;
-    const Extended veP = HistoryValue(VE, 1) - HistoryValue(IE, 1) * re;
-    const Extended vbIP = vbP - HistoryValue(IB, 1) * rb;
+    const Extended vbP = pinsP_[0];
+    const Extended vcP = pinsP_[1] - pinsP_[4] * rc;
+    const Extended veP = pinsP_[2] - pinsP_[5] * re;
+    const Extended vbIP = vbP - pinsP_[3] * rb;
     vbxp = s * (vbP - vcP);
     vbep = s * (vbIP - veP);
     vbcp = s * (vbIP - vcP);
   }
-  const TReal icx = CapacitiveCurrent(Cbx, vbx, vbxp, LoadState(&Icx), step, s);
+  const TReal icx = CapacitiveCurrent(Cbx, vbx, vbxp, capP_[2], step, s);
   Icx = icx.v;
 
   // Internal base: only the current not taken by the external capacitance crosses Rb.
@@ -191,16 +197,16 @@ void TBJTn2::EvaluateLarge(const TTimeStep& step) {
   const Extended nfVt = *Nf * kVt;
   const Extended nrVt = *Nr * kVt;
   const Extended area = *Area;
-  const TCapacitance dbe = Depletion(Vbe, vjeT_, *Mje, cjeT_, fc);
+  const TCapacitance dbe = Depletion(Vbe, vjeT_, *Mje, cjeT_, fc, forwardMje_);
   Cbe = {area * (tauF * isT_ * LexpSlope(Vbe / nfVt) / nfVt + dbe.c),
          area * (tauF * isT_ * LexpCurvature(Vbe / nfVt) / (nfVt * nfVt) + dbe.slope)};
   // The internal part uses the whole Cjc, not Xcjc*Cjc.
-  const TCapacitance dbc = Depletion(Vbc, vjcT_, *Mjc, cjcT_, fc);
+  const TCapacitance dbc = Depletion(Vbc, vjcT_, *Mjc, cjcT_, fc, forwardMjc_);
   Cbc = {area * (*Tr * isT_ * LexpSlope(Vbc / nrVt) / nrVt + dbc.c),
          area * (*Tr * isT_ * LexpCurvature(Vbc / nrVt) / (nrVt * nrVt) + dbc.slope)};
 
-  const TReal icbe = CapacitiveCurrent(Cbe, vbe, vbep, LoadState(&Icbe), step, s);
-  const TReal icbc = CapacitiveCurrent(Cbc, vbc, vbcp, LoadState(&Icbc), step, s);
+  const TReal icbe = CapacitiveCurrent(Cbe, vbe, vbep, capP_[0], step, s);
+  const TReal icbc = CapacitiveCurrent(Cbc, vbc, vbcp, capP_[1], step, s);
   Icbe = icbe.v;
   Icbc = icbc.v;
 
@@ -242,7 +248,8 @@ void TBJTn2::EvaluateSmall() {
 }
 
 void TBJTn2::Evaluate() {
-  const int kind = AnalysisKind();
+  const int kind = kind_ = AnalysisKind();
+  cells_ = Cells();
   if (kind == kKindDC || kind == kKindTransient)
     EvaluateLarge(CurrentTimeStep(*this));
   else if (IsComplexKind(kind))
@@ -250,7 +257,7 @@ void TBJTn2::Evaluate() {
 }
 
 Extended TBJTn2::Residual(std::int32_t eq) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   if (kind == kKindDC || kind == kKindTransient) {
     switch (eq) {
       case 1: return base_.v;
@@ -271,8 +278,8 @@ Extended TBJTn2::Residual(std::int32_t eq) {
 }
 
 Extended TBJTn2::Derivative(std::int32_t eq, Extended* p) {
-  const int kind = AnalysisKind();
-  const std::array<Extended*, 12> cells = Cells();
+  const int kind = kind_;
+  const std::array<Extended*, 12>& cells = cells_;
   TDerivativeSum d(p);
   if (kind == kKindDC || kind == kKindTransient) {
     switch (eq) {
@@ -297,6 +304,11 @@ void TBJTn2::Accept() {
   SaveState(&Icbe);
   SaveState(&Icbc);
   SaveState(&Icx);
+  // The previous point's values only change when a point is stored, and
+  // every store ends here: read them once instead of at every iteration.
+  pinsP_ = {HistoryValue(VB, 1), HistoryValue(VC, 1), HistoryValue(VE, 1),
+            HistoryValue(IB, 1), HistoryValue(IC, 1), HistoryValue(IE, 1)};
+  capP_ = {LoadState(&Icbe), LoadState(&Icbc), LoadState(&Icx)};
 }
 
 void TBJTn2::Predict(Extended w1, Extended w2, Extended w3) {

@@ -113,10 +113,20 @@ class TBJTn2 : public TRootModel {
   void EvaluateLarge(const TTimeStep& step);
   void EvaluateSmall();
 
+  // Taken in Evaluate: the analysis kind and the cells of the unknowns.
+  int kind_ = 0;
+  std::array<Extended*, 12> cells_{};
+  // Taken at Accept, what a step reads of the newest stored point: the pin
+  // cells' values (B, C, E voltages, then currents) and the capacitive
+  // currents saved (BE, BC, BX).
+  std::array<Extended, 6> pinsP_{};
+  std::array<Extended, 3> capP_{};
+
   // Temperature-adjusted parameters.
   Extended isT_ = 0, iseT_ = 0, iscT_ = 0, bfT_ = 0, brT_ = 0;
   Extended vjeT_ = 0, vjcT_ = 0, cjeT_ = 0, cjcT_ = 0;
-  TParameterSnapshot<18> temperatureInputs_;
+  Extended forwardMje_ = 0, forwardMjc_ = 0;  // DepletionForwardFactor
+  TParameterSnapshot<19> temperatureInputs_;
   // e^(vbe/(Nf*Vt)) - limited - of the present iteration, for the transit time.
   Extended ebe_ = 0;
 

@@ -15,43 +15,48 @@ void TCapacitor::Declare() {
   DefineParameter("V0", &V0, 0);
 }
 
+void TCapacitor::Evaluate() {
+  kind_ = AnalysisKind();
+  if (kind_ == kKindTransient) {
+    h_ = CurrentX() - Tp;
+    // The trapezoidal rule needs a previous current, so the first step is Euler.
+    trapezoidal_ = PointCount() > 1 && IntegrationOrder() == 2;
+    dI_ = trapezoidal_ ? h_ / 2 : h_;
+  } else if (IsComplexKind(kind_)) {
+    wc_ = Omega() * *C;
+  }
+}
+
 Extended TCapacitor::Residual(std::int32_t eq) {
-  switch (AnalysisKind()) {
+  switch (kind_) {
     case kKindDC:
       return eq == 1 ? kDCOpen * *I - *C * U() : 0;
-    case kKindTransient: {
+    case kKindTransient:
       if (eq != 1) return 0;
-      Extended h = CurrentX() - Tp;
-      if (Trapezoidal()) return h * (*I + Ip) / 2 - *C * (U() - Up);
-      return h * *I - *C * (U() - Up);
-    }
+      if (trapezoidal_) return h_ * (*I + Ip) / 2 - *C * (U() - Up);
+      return h_ * *I - *C * (U() - Up);
     case kKindFrequency:
     case kKindACParametric:
-      if (eq == 1) return *IIm - Omega() * *C * U();
-      if (eq == 2) return -*I - Omega() * *C * UIm();
+      if (eq == 1) return *IIm - wc_ * U();
+      if (eq == 2) return -*I - wc_ * UIm();
       return 0;
   }
   return 0;
 }
 
 Extended TCapacitor::Derivative(std::int32_t eq, Extended* p) {
-  switch (AnalysisKind()) {
+  switch (kind_) {
     case kKindDC:
       if (eq != 1) break;
       return TDerivativeSum(p).Add(I, kDCOpen).Add(V1, -*C).Add(V2, *C).Result();
-    case kKindTransient: {
+    case kKindTransient:
       if (eq != 1) break;
-      Extended h = CurrentX() - Tp;
-      Extended dI = Trapezoidal() ? h / 2 : h;
-      return TDerivativeSum(p).Add(I, dI).Add(V1, -*C).Add(V2, *C).Result();
-    }
+      return TDerivativeSum(p).Add(I, dI_).Add(V1, -*C).Add(V2, *C).Result();
     case kKindFrequency:
-    case kKindACParametric: {
-      Extended wc = Omega() * *C;
-      if (eq == 1) return TDerivativeSum(p).Add(IIm, 1).Add(V1, -wc).Add(V2, wc).Result();
-      if (eq == 2) return TDerivativeSum(p).Add(I, -1).Add(V1Im, -wc).Add(V2Im, wc).Result();
+    case kKindACParametric:
+      if (eq == 1) return TDerivativeSum(p).Add(IIm, 1).Add(V1, -wc_).Add(V2, wc_).Result();
+      if (eq == 2) return TDerivativeSum(p).Add(I, -1).Add(V1Im, -wc_).Add(V2Im, wc_).Result();
       break;
-    }
   }
   return kStructuralZero;
 }

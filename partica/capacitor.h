@@ -9,6 +9,7 @@ namespace nodra::partica {
 class TCapacitor : public T2Node {
  public:
   void Declare() override;
+  void Evaluate() override;
   Extended Residual(std::int32_t eq) override;
   Extended Derivative(std::int32_t eq, Extended* p) override;
   void Accept() override;
@@ -22,8 +23,14 @@ class TCapacitor : public T2Node {
   Extended Ip = 0;
 
  private:
-  // The trapezoidal rule needs a previous current, so the first step is Euler.
-  bool Trapezoidal() { return PointCount() > 1 && IntegrationOrder() == 2; }
+  // Taken in Evaluate, so Residual and Derivative ask the host nothing: the
+  // kind, the step from the previous point, whether the trapezoidal rule
+  // applies and the current's coefficient, omega*C in the complex kinds.
+  int kind_ = 0;
+  Extended h_ = 0;
+  bool trapezoidal_ = false;
+  Extended dI_ = 0;
+  Extended wc_ = 0;
 };
 
 }  // namespace nodra::partica

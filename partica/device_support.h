@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "partica/junction.h"
 #include "partica/root_model.h"
@@ -21,9 +22,14 @@ namespace nodra::partica {
 // so the matrix structure it gives depends only on the analysis kind.
 template <std::size_t N>
 struct TQuantity {
-  Extended v = 0;
-  std::array<Extended, N> d{};
+  Extended v;
+  std::array<Extended, N> d;
   std::bitset<N> uses;
+
+  TQuantity() : v(0), d{} {}
+  // A result every element of which its maker writes before anyone reads it
+  // (spares zeroing what is overwritten at once).
+  static TQuantity Unset() { return TQuantity(kUnset); }
 
   // Unknown number k of the element, holding value.
   static TQuantity Unknown(std::size_t k, Extended value) {
@@ -36,7 +42,7 @@ struct TQuantity {
 
   // f(q) for a function with value f and slope df at q.v.
   TQuantity Through(Extended f, Extended df) const {
-    TQuantity r;
+    TQuantity r = Unset();
     r.v = f;
     for (std::size_t k = 0; k < N; ++k) r.d[k] = df * d[k];
     r.uses = uses;
@@ -61,18 +67,42 @@ struct TQuantity {
     return *this;
   }
 
-  friend TQuantity operator+(TQuantity a, const TQuantity& b) { return a += b; }
-  friend TQuantity operator-(TQuantity a, const TQuantity& b) { return a -= b; }
-  friend TQuantity operator-(TQuantity a) { return a *= -1; }
-  friend TQuantity operator*(TQuantity a, Extended f) { return a *= f; }
-  friend TQuantity operator*(Extended f, TQuantity a) { return a *= f; }
+  // The binary forms write their result in place (no copy of an operand);
+  // each element is computed exactly as the compound forms above compute it.
+  friend TQuantity operator+(const TQuantity& a, const TQuantity& b) {
+    TQuantity r = Unset();
+    r.v = a.v + b.v;
+    for (std::size_t k = 0; k < N; ++k) r.d[k] = a.d[k] + b.d[k];
+    r.uses = a.uses | b.uses;
+    return r;
+  }
+  friend TQuantity operator-(const TQuantity& a, const TQuantity& b) {
+    TQuantity r = Unset();
+    r.v = a.v - b.v;
+    for (std::size_t k = 0; k < N; ++k) r.d[k] = a.d[k] - b.d[k];
+    r.uses = a.uses | b.uses;
+    return r;
+  }
+  friend TQuantity operator-(const TQuantity& a) { return a * -1; }
+  friend TQuantity operator*(const TQuantity& a, Extended f) {
+    TQuantity r = Unset();
+    r.v = a.v * f;
+    for (std::size_t k = 0; k < N; ++k) r.d[k] = a.d[k] * f;
+    r.uses = a.uses;
+    return r;
+  }
+  friend TQuantity operator*(Extended f, const TQuantity& a) { return a * f; }
+
+ private:
+  enum TUnset { kUnset };
+  explicit TQuantity(TUnset) {}
 };
 
 // f(a, b) for a function of two quantities with value f and partial slopes fa, fb.
 template <std::size_t N>
 TQuantity<N> Combine(Extended f, Extended fa, const TQuantity<N>& a, Extended fb,
                      const TQuantity<N>& b) {
-  TQuantity<N> r;
+  TQuantity<N> r = TQuantity<N>::Unset();
   r.v = f;
   for (std::size_t k = 0; k < N; ++k) r.d[k] = fa * a.d[k] + fb * b.d[k];
   r.uses = a.uses | b.uses;
@@ -117,19 +147,19 @@ struct TPhasor {
 
 // The parameter values a model's temperature-adjusted values were last
 // computed from: they are recomputed only when one of them changes (a
-// sweep, a new circuit), never per Newton iteration. Equal values of equal
-// sign are the same bits, so the results are those of computing every time
-// (a NaN never matches and is recomputed).
+// sweep, a new circuit), never per Newton iteration. Cells are compared by
+// the bytes that carry their value: the same bits give the same results,
+// and no floating-point compare (the sign test is slow in 80 bits) runs per
+// iteration.
 template <std::size_t N>
 class TParameterSnapshot {
  public:
-  // True (and the snapshot taken) when now differs from the last snapshot.
-  bool Changed(const std::array<Extended, N>& now) {
+  // True (and the snapshot taken) when a cell differs from the last snapshot.
+  bool Changed(const std::array<const Extended*, N>& cells) {
     bool same = valid_;
-    for (std::size_t k = 0; same && k < N; ++k)
-      same = now[k] == values_[k] && std::signbit(now[k]) == std::signbit(values_[k]);
+    for (std::size_t k = 0; same && k < N; ++k) same = SameCellValue(*cells[k], values_[k]);
     if (same) return false;
-    values_ = now;
+    for (std::size_t k = 0; k < N; ++k) std::memcpy(&values_[k], cells[k], sizeof(Extended));
     valid_ = true;
     return true;
   }

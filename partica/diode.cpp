@@ -26,15 +26,17 @@ void TDiode::Declare() {
 }
 
 void TDiode::Evaluate() {
-  const int kind = AnalysisKind();
+  const int kind = kind_ = AnalysisKind();
   if (IsLargeSignal(kind)) {
     const Extended v = U();
+    limit_.Update(*Is);
     if (v > -*Vz) {
-      id_ = JunctionD(v, *Is);
-      gd_ = JunctionG(v, *Is);
+      const TJunctionPoint j = Junction(v, limit_);
+      id_ = j.d;
+      gd_ = j.g;
     } else {
       // Zener region: a resistor Rz continuing from the junction at -Vz.
-      id_ = JunctionD(-*Vz, *Is) + (v + *Vz) / *Rz;
+      id_ = Junction(-*Vz, limit_).d + (v + *Vz) / *Rz;
       gd_ = 1 / *Rz;
     }
   } else if (IsComplexKind(kind)) {
@@ -43,7 +45,7 @@ void TDiode::Evaluate() {
 }
 
 Extended TDiode::Residual(std::int32_t eq) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   if (IsLargeSignal(kind)) return eq == 1 ? id_ - *I : 0;
   if (IsComplexKind(kind)) {
     if (eq == 1) return gd_ * U() - *I;
@@ -54,7 +56,7 @@ Extended TDiode::Residual(std::int32_t eq) {
 }
 
 Extended TDiode::Derivative(std::int32_t eq, Extended* p) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   TDerivativeSum d(p);
   if ((IsLargeSignal(kind) || IsComplexKind(kind)) && eq == 1)
     d.Add(V1, gd_).Add(V2, -gd_).Add(I, -1);
@@ -92,7 +94,7 @@ void TDiode2::Declare() {
 }
 
 void TDiode2::UpdateTemperature() {
-  if (!temperatureInputs_.Changed({*T, *Tnom, *N, *Is, *Xti, *Eg, *Bv, *Vj})) return;
+  if (!temperatureInputs_.Changed({T, Tnom, N, Is, Xti, Eg, Bv, Vj, Fc, M})) return;
   const Extended tk = *T + kZeroCelsius;
   const Extended tn = *Tnom + kZeroCelsius;
   Vt = tk * kBoltzmannOverQ;
@@ -106,6 +108,8 @@ void TDiode2::UpdateTemperature() {
   vmin_ = -*Bv - 5 * Vt;
   vjT_ = JunctionPotential(*T);
   vjNom_ = JunctionPotential(*Tnom);
+  breakdownAtZero_ = std::exp(-*Bv / Vt);
+  forwardDepletion_ = std::pow(1 - *Fc, -(*M + 1));
 }
 
 Extended TDiode2::JunctionPotential(Extended celsius) const {
@@ -116,20 +120,28 @@ Extended TDiode2::JunctionPotential(Extended celsius) const {
   return std::max(vj, 0.001L);
 }
 
-Extended TDiode2::ExponentialCurrent(Extended x) const {
-  return isT_ * (std::exp(x / nVt_) - 1) - *Ibv * (std::exp((-*Bv - x) / Vt) - std::exp(-*Bv / Vt));
+TDiode2::TExponentials TDiode2::Exponentials(Extended x) const {
+  return {std::exp(x / nVt_), std::exp((-*Bv - x) / Vt)};
+}
+
+Extended TDiode2::ExponentialCurrent(const TExponentials& e) const {
+  return isT_ * (e.forward - 1) - *Ibv * (e.breakdown - breakdownAtZero_);
+}
+
+Extended TDiode2::ExponentialConductance(const TExponentials& e) const {
+  return isT_ * e.forward / nVt_ + *Ibv * e.breakdown / Vt;
 }
 
 Extended TDiode2::StaticConductance(Extended x) const {
   if (x > vmax_) x = vmax_;
   if (x < vmin_) x = vmin_;
-  return isT_ * std::exp(x / nVt_) / nVt_ + *Ibv * std::exp((-*Bv - x) / Vt) / Vt;
+  return ExponentialConductance(Exponentials(x));
 }
 
 Extended TDiode2::StaticCurrent(Extended x) const {
-  if (x > vmax_) return ExponentialCurrent(vmax_) + StaticConductance(vmax_) * (x - vmax_);
-  if (x < vmin_) return ExponentialCurrent(vmin_) + StaticConductance(vmin_) * (x - vmin_);
-  return ExponentialCurrent(x);
+  if (x > vmax_) return ExponentialCurrent(Exponentials(vmax_)) + StaticConductance(vmax_) * (x - vmax_);
+  if (x < vmin_) return ExponentialCurrent(Exponentials(vmin_)) + StaticConductance(vmin_) * (x - vmin_);
+  return ExponentialCurrent(Exponentials(x));
 }
 
 Extended TDiode2::Capacitance(Extended x) const {
@@ -137,7 +149,7 @@ Extended TDiode2::Capacitance(Extended x) const {
   const Extended fc = *Fc;
   if (x > fc * *Vj) {
     Extended depletion =
-        *Cj * std::pow(1 - fc, -(m + 1)) * (m * x / vjT_ + (1 - fc) * (m + 1) - m);
+        *Cj * forwardDepletion_ * (m * x / vjT_ + (1 - fc) * (m + 1) - m);
     if (depletion < 0) depletion = 0;
     return depletion + Lexp(x / nVt_) * isT_ * *Tt / nVt_;
   }
@@ -149,15 +161,24 @@ Extended TDiode2::Capacitance(Extended x) const {
 void TDiode2::Evaluate() {
   UpdateTemperature();
   X = U() - *I * *Rs;
-  const int kind = AnalysisKind();
+  const int kind = kind_ = AnalysisKind();
   if (IsComplexKind(kind)) {
     omega_ = Omega();
     return;
   }
   if (!IsLargeSignal(kind)) return;
   C = Capacitance((X + Xp) / 2);
-  istat_ = StaticCurrent(X);
-  G = StaticConductance(X);
+  if (vmin_ <= vmax_) {
+    // StaticCurrent and StaticConductance at X with one pair of exponentials:
+    // beyond either limit both continue from the limit's values.
+    const Extended xc = X > vmax_ ? vmax_ : X < vmin_ ? vmin_ : X;
+    const TExponentials e = Exponentials(xc);
+    G = ExponentialConductance(e);
+    istat_ = xc == X ? ExponentialCurrent(e) : ExponentialCurrent(e) + G * (X - xc);
+  } else {
+    istat_ = StaticCurrent(X);
+    G = StaticConductance(X);
+  }
   ic_ = 0;
   Gc = 0;
   const Extended h = CurrentX() - HistoryX(1);
@@ -174,7 +195,7 @@ void TDiode2::Evaluate() {
 }
 
 Extended TDiode2::Residual(std::int32_t eq) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   if (IsLargeSignal(kind)) return eq == 1 ? *I - (istat_ + ic_) : 0;
   if (IsComplexKind(kind)) {
     const Extended xr = U() - *I * *Rs;
@@ -187,7 +208,7 @@ Extended TDiode2::Residual(std::int32_t eq) {
 }
 
 Extended TDiode2::Derivative(std::int32_t eq, Extended* p) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   TDerivativeSum d(p);
   if (IsLargeSignal(kind) && eq == 1) {
     const Extended g = G + Gc;

@@ -31,6 +31,8 @@ class TDiode : public T2Node {
   // small-signal conductance.
   Extended id_ = 0;
   Extended gd_ = 0;
+  int kind_ = 0;  // analysis kind, taken in Evaluate
+  TJunctionLimit limit_;
 };
 
 // "D"
@@ -84,8 +86,16 @@ class TDiode2 : public T2Node {
   void UpdateTemperature();
   // Junction potential at a temperature in degrees Celsius.
   Extended JunctionPotential(Extended celsius) const;
-  // Middle (exponential and breakdown) part of the static current.
-  Extended ExponentialCurrent(Extended x) const;
+  // The two exponentials of the static current at x: forward e^(x/(N*Vt))
+  // and breakdown e^((-Bv-x)/Vt); current and conductance share them.
+  struct TExponentials {
+    Extended forward;
+    Extended breakdown;
+  };
+  TExponentials Exponentials(Extended x) const;
+  // Middle (exponential and breakdown) part of the static current, and its slope.
+  Extended ExponentialCurrent(const TExponentials& e) const;
+  Extended ExponentialConductance(const TExponentials& e) const;
 
   // Set by UpdateTemperature.
   Extended isT_ = 0;
@@ -94,12 +104,15 @@ class TDiode2 : public T2Node {
   Extended vmin_ = 0;
   Extended vjT_ = 0;
   Extended vjNom_ = 0;
-  TParameterSnapshot<8> temperatureInputs_;
+  Extended breakdownAtZero_ = 0;  // e^(-Bv/Vt)
+  Extended forwardDepletion_ = 0;  // (1 - Fc)^-(M + 1)
+  TParameterSnapshot<10> temperatureInputs_;
 
   // Present iteration: static and capacitive current; the angular frequency.
   Extended istat_ = 0;
   Extended ic_ = 0;
   Extended omega_ = 0;
+  int kind_ = 0;  // analysis kind, taken in Evaluate
 };
 
 }  // namespace nodra::partica

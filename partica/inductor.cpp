@@ -10,45 +10,49 @@ void TInductor::Declare() {
   DefineParameter("I0", &I0, 0);
 }
 
+void TInductor::Evaluate() {
+  kind_ = AnalysisKind();
+  if (kind_ == kKindTransient) {
+    h_ = CurrentX() - Tp;
+    // Unlike the capacitor the rule applies from the first step: the
+    // previous voltage is always known.
+    trapezoidal_ = IntegrationOrder() == 2;
+    du_ = trapezoidal_ ? h_ / 2 : h_;
+  } else if (IsComplexKind(kind_)) {
+    wl_ = Omega() * *L;
+  }
+}
+
 Extended TInductor::Residual(std::int32_t eq) {
-  switch (AnalysisKind()) {
+  switch (kind_) {
     case kKindDC:
       return eq == 1 ? U() : 0;
-    case kKindTransient: {
+    case kKindTransient:
       if (eq != 1) return 0;
-      Extended h = CurrentX() - Tp;
-      // Unlike the capacitor the rule applies from the first step: the
-      // previous voltage is always known.
-      if (IntegrationOrder() == 2) return h * (U() + Up) / 2 - *L * (*I - Ip);
-      return h * U() - *L * (*I - Ip);
-    }
+      if (trapezoidal_) return h_ * (U() + Up) / 2 - *L * (*I - Ip);
+      return h_ * U() - *L * (*I - Ip);
     case kKindFrequency:
     case kKindACParametric:
-      if (eq == 1) return -Omega() * *L * *IIm - U();
-      if (eq == 2) return Omega() * *L * *I - UIm();
+      if (eq == 1) return -wl_ * *IIm - U();
+      if (eq == 2) return wl_ * *I - UIm();
       return 0;
   }
   return 0;
 }
 
 Extended TInductor::Derivative(std::int32_t eq, Extended* p) {
-  switch (AnalysisKind()) {
+  switch (kind_) {
     case kKindDC:
       if (eq != 1) break;
       return TDerivativeSum(p).Add(V1, 1).Add(V2, -1).Result();
-    case kKindTransient: {
+    case kKindTransient:
       if (eq != 1) break;
-      Extended h = CurrentX() - Tp;
-      Extended du = IntegrationOrder() == 2 ? h / 2 : h;
-      return TDerivativeSum(p).Add(I, -*L).Add(V1, du).Add(V2, -du).Result();
-    }
+      return TDerivativeSum(p).Add(I, -*L).Add(V1, du_).Add(V2, -du_).Result();
     case kKindFrequency:
-    case kKindACParametric: {
-      Extended wl = Omega() * *L;
-      if (eq == 1) return TDerivativeSum(p).Add(IIm, -wl).Add(V1, -1).Add(V2, 1).Result();
-      if (eq == 2) return TDerivativeSum(p).Add(I, wl).Add(V1Im, -1).Add(V2Im, 1).Result();
+    case kKindACParametric:
+      if (eq == 1) return TDerivativeSum(p).Add(IIm, -wl_).Add(V1, -1).Add(V2, 1).Result();
+      if (eq == 2) return TDerivativeSum(p).Add(I, wl_).Add(V1Im, -1).Add(V2Im, 1).Result();
       break;
-    }
   }
   return kStructuralZero;
 }
@@ -83,19 +87,27 @@ void TCoupledL::Declare() {
 
 void TCoupledL::Connect() { M = *K * std::sqrt(*Lin * *Lout); }
 
+void TCoupledL::Evaluate() {
+  kind_ = AnalysisKind();
+  if (kind_ == kKindTransient)
+    h_ = CurrentX() - Tp;
+  else if (IsComplexKind(kind_))
+    w_ = Omega();
+}
+
 // Equations 1 and 3 (2 and 4 in the complex kinds) are the primary and the
 // secondary winding.
 Extended TCoupledL::Residual(std::int32_t eq) {
   Extended u1 = *VIn1 - *VIn2;
   Extended u2 = *VOut1 - *VOut2;
-  switch (AnalysisKind()) {
+  switch (kind_) {
     case kKindDC:
       if (eq == 1) return u1 - *Rin * *I1;
       if (eq == 2) return u2 - *Rout * *I2;
       return 0;
     case kKindTransient: {
       // Always the trapezoidal rule.
-      Extended h = CurrentX() - Tp;
+      const Extended h = h_;
       if (eq == 1)
         return h * (*Rin * (*I1 + I1p) / 2 - (u1 + U1p) / 2) + *Lin * (*I1 - I1p) +
                M * (*I2 - I2p);
@@ -106,7 +118,7 @@ Extended TCoupledL::Residual(std::int32_t eq) {
     }
     case kKindFrequency:
     case kKindACParametric: {
-      Extended w = Omega();
+      const Extended w = w_;
       Extended u1im = *VIn1Im - *VIn2Im;
       Extended u2im = *VOut1Im - *VOut2Im;
       switch (eq) {
@@ -123,13 +135,13 @@ Extended TCoupledL::Residual(std::int32_t eq) {
 
 Extended TCoupledL::Derivative(std::int32_t eq, Extended* p) {
   TDerivativeSum d(p);
-  switch (AnalysisKind()) {
+  switch (kind_) {
     case kKindDC:
       if (eq == 1) return d.Add(VIn1, 1).Add(VIn2, -1).Add(I1, -*Rin).Result();
       if (eq == 2) return d.Add(VOut1, 1).Add(VOut2, -1).Add(I2, -*Rout).Result();
       break;
     case kKindTransient: {
-      Extended h = CurrentX() - Tp;
+      const Extended h = h_;
       if (eq == 1)
         return d.Add(I1, h * *Rin / 2 + *Lin).Add(I2, M).Add(VIn1, -h / 2).Add(VIn2, h / 2).Result();
       if (eq == 2)
@@ -139,7 +151,7 @@ Extended TCoupledL::Derivative(std::int32_t eq, Extended* p) {
     }
     case kKindFrequency:
     case kKindACParametric: {
-      Extended w = Omega();
+      const Extended w = w_;
       switch (eq) {
         case 1:
           return d.Add(I1, *Rin).Add(I1Im, -w * *Lin).Add(I2Im, -w * M).Add(VIn1, -1).Add(VIn2, 1)

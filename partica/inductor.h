@@ -9,6 +9,7 @@ namespace nodra::partica {
 class TInductor : public T2Node {
  public:
   void Declare() override;
+  void Evaluate() override;
   Extended Residual(std::int32_t eq) override;
   Extended Derivative(std::int32_t eq, Extended* p) override;
   void Accept() override;
@@ -20,6 +21,15 @@ class TInductor : public T2Node {
   Extended Tp = 0;
   Extended Up = 0;
   Extended Ip = 0;
+
+ private:
+  // Taken in Evaluate: the kind, the step, the trapezoidal rule, the
+  // voltage's coefficient and omega*L.
+  int kind_ = 0;
+  Extended h_ = 0;
+  bool trapezoidal_ = false;
+  Extended du_ = 0;
+  Extended wl_ = 0;
 };
 
 // Primary winding #In1-#In2 (current I1), secondary #Out1-#Out2 (current
@@ -27,6 +37,7 @@ class TInductor : public T2Node {
 class TCoupledL : public TRootModel {
  public:
   void Declare() override;
+  void Evaluate() override;
   Extended Residual(std::int32_t eq) override;
   Extended Derivative(std::int32_t eq, Extended* p) override;
   void Accept() override;
@@ -56,6 +67,12 @@ class TCoupledL : public TRootModel {
   Extended I2p = 0;
   Extended U1p = 0;
   Extended U2p = 0;
+
+ private:
+  // Taken in Evaluate: the kind, the step and omega.
+  int kind_ = 0;
+  Extended h_ = 0;
+  Extended w_ = 0;
 };
 
 }  // namespace nodra::partica

@@ -38,7 +38,7 @@ Extended TJFETn::ChannelSlope(Extended w) const {
 }
 
 void TJFETn::Evaluate() {
-  const int kind = AnalysisKind();
+  const int kind = kind_ = AnalysisKind();
   const int s = Polarity;
   if (kind == kKindDC || kind == kKindTransient) {
     const Extended vgs = s * (*VG - *VS);
@@ -47,10 +47,13 @@ void TJFETn::Evaluate() {
     fsSlope_ = ChannelSlope(vgs);
     fd_ = Channel(vgd);
     fdSlope_ = ChannelSlope(vgd);
-    dgs_ = JunctionD(vgs, *Is);
-    ggs_ = JunctionG(vgs, *Is);
-    dgd_ = JunctionD(vgd, *Is);
-    ggd_ = JunctionG(vgd, *Is);
+    limit_.Update(*Is);
+    const TJunctionPoint gs = Junction(vgs, limit_);
+    const TJunctionPoint gd = Junction(vgd, limit_);
+    dgs_ = gs.d;
+    ggs_ = gs.g;
+    dgd_ = gd.d;
+    ggd_ = gd.g;
   } else if (IsComplexKind(kind)) {
     const Extended vgs = s * (VGop - VSop);
     const Extended vgd = s * (VGop - VDop);
@@ -62,7 +65,7 @@ void TJFETn::Evaluate() {
 }
 
 Extended TJFETn::Residual(std::int32_t eq) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   const int s = Polarity;
   if (kind == kKindDC || kind == kKindTransient) {
     switch (eq) {
@@ -87,7 +90,7 @@ Extended TJFETn::Residual(std::int32_t eq) {
 }
 
 Extended TJFETn::Derivative(std::int32_t eq, Extended* p) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   const Extended fs = fsSlope_;
   const Extended fd = fdSlope_;
   TDerivativeSum d(p);

@@ -3,6 +3,7 @@
 // source and drain, with gate junctions on the fixed-Vt junction. Pin
 // currents IG, IS, ID flow into the device.
 
+#include "partica/junction.h"
 #include "partica/root_model.h"
 
 namespace nodra::partica {
@@ -44,6 +45,8 @@ class TJFETn : public TRootModel {
   Extended VDop = 0;
 
  private:
+  int kind_ = 0;  // analysis kind, taken in Evaluate
+  TJunctionLimit limit_;
   // Present iteration (large signal): channel function and gate-junction
   // current at s*vgs and s*vgd. Both kinds: their slopes (small signal: at
   // the operating point).

@@ -76,7 +76,7 @@ void TMOSFETn::ApplyFloors() {
 }
 
 void TMOSFETn::UpdateTemperature() {
-  if (!temperatureInputs_.Changed({*T, *Tnom, *Kp, *W, *L, *Is, *Pb, *Cbd, *Cbs, *Mj, *Cjsw, *Mjsw})) return;
+  if (!temperatureInputs_.Changed({T, Tnom, Kp, W, L, Is, Pb, Cbd, Cbs, Mj, Cjsw, Mjsw, Fc})) return;
   const Extended tk = *T + kZeroCelsius;
   const Extended tn = *Tnom + kZeroCelsius;
   const Extended r = tk / tn;
@@ -90,6 +90,8 @@ void TMOSFETn::UpdateTemperature() {
   cbdT_ = *Cbd * (1 + *Mj * fT);
   cbsT_ = *Cbs * (1 + *Mj * fT);
   cswT_ = *Cjsw * (1 + *Mjsw * fT);
+  forwardMj_ = DepletionForwardFactor(*Mj, *Fc);
+  forwardMjsw_ = DepletionForwardFactor(*Mjsw, *Fc);
 }
 
 TMOSFETn::TReal TMOSFETn::Channel(const TReal& vgs, const TReal& vbs, const TReal& w) const {
@@ -153,14 +155,18 @@ void TMOSFETn::EvaluateLarge(const TTimeStep& step) {
 
   const Extended vt = vtT_;
   const Extended isPin = s * isT_;  // as a pin current
-  const TReal ibs = vbs.Through(isPin * (Lexp(vbs.v / vt) - 1), isPin * LexpSlope(vbs.v / vt) / vt);
-  const TReal ibd = vbd.Through(isPin * (Lexp(vbd.v / vt) - 1), isPin * LexpSlope(vbd.v / vt) / vt);
+  const TLexp ebs = LexpWithSlope(vbs.v / vt);
+  const TLexp ebd = LexpWithSlope(vbd.v / vt);
+  const TReal ibs = vbs.Through(isPin * (ebs.value - 1), isPin * ebs.slope / vt);
+  const TReal ibd = vbd.Through(isPin * (ebd.value - 1), isPin * ebd.slope / vt);
   Ibs = ibs.v;
   Ibd = ibd.v;
 
   const Extended fc = *Fc;
-  CapBD = Depletion(vbd.v, pbT_, *Mj, cbdT_, fc) + Depletion(vbd.v, pbT_, *Mjsw, cswT_ * *Pd, fc);
-  CapBS = Depletion(vbs.v, pbT_, *Mj, cbsT_, fc) + Depletion(vbs.v, pbT_, *Mjsw, cswT_ * *Ps, fc);
+  CapBD = Depletion(vbd.v, pbT_, *Mj, cbdT_, fc, forwardMj_) +
+          Depletion(vbd.v, pbT_, *Mjsw, cswT_ * *Pd, fc, forwardMjsw_);
+  CapBS = Depletion(vbs.v, pbT_, *Mj, cbsT_, fc, forwardMj_) +
+          Depletion(vbs.v, pbT_, *Mjsw, cswT_ * *Ps, fc, forwardMjsw_);
   CapGS = {*Cgso * *W, 0};
   CapGD = {*Cgdo * *W, 0};
   CapGB = {*Cgbo * *L, 0};
@@ -168,21 +174,21 @@ void TMOSFETn::EvaluateLarge(const TTimeStep& step) {
   // Device voltages of the newest stored point.
   Extended vgsP = 0, vgdP = 0, vgbP = 0, vbdP = 0, vbsP = 0;
   if (step.active) {
-    const Extended vgP = HistoryValue(VG, 1) - HistoryValue(IG, 1) * rg;
-    const Extended vdP = HistoryValue(VD, 1) - HistoryValue(ID, 1) * rd;
-    const Extended vsP = HistoryValue(VS, 1) - HistoryValue(IS, 1) * rs;
-    const Extended vbP = HistoryValue(VB, 1) - HistoryValue(IB, 1) * rb;
+    const Extended vgP = pinsP_[0] - pinsP_[4] * rg;
+    const Extended vdP = pinsP_[1] - pinsP_[5] * rd;
+    const Extended vsP = pinsP_[2] - pinsP_[6] * rs;
+    const Extended vbP = pinsP_[3] - pinsP_[7] * rb;
     vgsP = s * (vgP - vsP);
     vgdP = s * (vgP - vdP);
     vgbP = s * (vgP - vbP);
     vbdP = s * (vbP - vdP);
     vbsP = s * (vbP - vsP);
   }
-  const TReal icgs = CapacitiveCurrent(CapGS, vgs, vgsP, LoadState(&Icgs), step, s);
-  const TReal icgd = CapacitiveCurrent(CapGD, vgd, vgdP, LoadState(&Icgd), step, s);
-  const TReal icgb = CapacitiveCurrent(CapGB, vgb, vgbP, LoadState(&Icgb), step, s);
-  const TReal icbd = CapacitiveCurrent(CapBD, vbd, vbdP, LoadState(&Icbd), step, s);
-  const TReal icbs = CapacitiveCurrent(CapBS, vbs, vbsP, LoadState(&Icbs), step, s);
+  const TReal icgs = CapacitiveCurrent(CapGS, vgs, vgsP, capP_[0], step, s);
+  const TReal icgd = CapacitiveCurrent(CapGD, vgd, vgdP, capP_[1], step, s);
+  const TReal icgb = CapacitiveCurrent(CapGB, vgb, vgbP, capP_[2], step, s);
+  const TReal icbd = CapacitiveCurrent(CapBD, vbd, vbdP, capP_[3], step, s);
+  const TReal icbs = CapacitiveCurrent(CapBS, vbs, vbsP, capP_[4], step, s);
   Icgs = icgs.v;
   Icgd = icgd.v;
   Icgb = icgb.v;
@@ -234,7 +240,8 @@ void TMOSFETn::EvaluateSmall() {
 }
 
 void TMOSFETn::Evaluate() {
-  const int kind = AnalysisKind();
+  const int kind = kind_ = AnalysisKind();
+  cells_ = Cells();
   if (kind == kKindDC || kind == kKindTransient)
     EvaluateLarge(CurrentTimeStep(*this));
   else if (IsComplexKind(kind))
@@ -242,7 +249,7 @@ void TMOSFETn::Evaluate() {
 }
 
 Extended TMOSFETn::Residual(std::int32_t eq) {
-  const int kind = AnalysisKind();
+  const int kind = kind_;
   if (kind == kKindDC || kind == kKindTransient) {
     switch (eq) {
       case 1: return drain_.v;
@@ -266,8 +273,8 @@ Extended TMOSFETn::Residual(std::int32_t eq) {
 }
 
 Extended TMOSFETn::Derivative(std::int32_t eq, Extended* p) {
-  const int kind = AnalysisKind();
-  const std::array<Extended*, 16> cells = Cells();
+  const int kind = kind_;
+  const std::array<Extended*, 16>& cells = cells_;
   TDerivativeSum d(p);
   if (kind == kKindDC || kind == kKindTransient) {
     switch (eq) {
@@ -297,6 +304,11 @@ void TMOSFETn::Accept() {
   SaveState(&Icgb);
   SaveState(&Icbd);
   SaveState(&Icbs);
+  // The previous point's values only change when a point is stored, and
+  // every store ends here: read them once instead of at every iteration.
+  pinsP_ = {HistoryValue(VG, 1), HistoryValue(VD, 1), HistoryValue(VS, 1), HistoryValue(VB, 1),
+            HistoryValue(IG, 1), HistoryValue(ID, 1), HistoryValue(IS, 1), HistoryValue(IB, 1)};
+  capP_ = {LoadState(&Icgs), LoadState(&Icgd), LoadState(&Icgb), LoadState(&Icbd), LoadState(&Icbs)};
 }
 
 void TMOSFETn::Predict(Extended w1, Extended w2, Extended w3) {

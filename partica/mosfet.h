@@ -114,10 +114,21 @@ class TMOSFETn : public TRootModel {
   void EvaluateLarge(const TTimeStep& step);
   void EvaluateSmall();
 
+  // Taken in Evaluate: the analysis kind and the cells of the unknowns, so
+  // Residual and Derivative ask the host nothing.
+  int kind_ = 0;
+  std::array<Extended*, 16> cells_{};
+  // Taken at Accept, what a step reads of the newest stored point: the pin
+  // cells' values (G, D, S, B voltages, then currents) and the capacitive
+  // currents saved (GS, GD, GB, BD, BS).
+  std::array<Extended, 8> pinsP_{};
+  std::array<Extended, 5> capP_{};
+
   // Temperature-adjusted parameters.
   Extended beta_ = 0, vtT_ = 0, isT_ = 0, pbT_ = 0;
   Extended cbdT_ = 0, cbsT_ = 0, cswT_ = 0;
-  TParameterSnapshot<12> temperatureInputs_;
+  Extended forwardMj_ = 0, forwardMjsw_ = 0;  // DepletionForwardFactor
+  TParameterSnapshot<13> temperatureInputs_;
 
   // Channel current of the present iteration with its slopes (for the
   // operating point), and the equations: drain, source, gate.

@@ -26,7 +26,7 @@ bool TGrClipboard::Add(TDrawing& drawing, TPropertyList& list, const std::string
   object->InstanceName = body.InstanceName.empty() ? entry->Name() : body.InstanceName;
   object->ClassName = body.BaseClass;
   object->Kind = kind;
-  auto* graphic = kind == kClipGraphic ? dynamic_cast<TGraphElement*>(element) : nullptr;
+  TGraphElement* graphic = kind == kClipGraphic ? element->AsGraphic() : nullptr;
   // A symbol is written in its class geometry, so that its text differs from the class by its placement alone.
   if (graphic) {
     graphic->Collapse();

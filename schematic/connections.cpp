@@ -33,7 +33,7 @@ std::vector<TGrPin*> ExactPins(TGraphElement& symbol) {
   std::vector<TGrPin*> pins;
   symbol.ForEachLiveChild([&](TGraphElement& child) {
     if (child.IsPin())
-      if (auto* pin = dynamic_cast<TGrPin*>(&child)) pins.push_back(pin);
+      if (TGrPin* pin = child.AsPin()) pins.push_back(pin);
   });
   return pins;
 }
@@ -87,7 +87,7 @@ std::string Visit(TConnectionContext& context, TProperty* entry, Extended x, Ext
   found = false;
   TGraphElement* e = TDrawing::ElementOf(entry);
   if (!e || e->IsDeleted()) return "";
-  if (auto* w = dynamic_cast<TGrWire*>(e)) {
+  if (TGrWire* w = e->AsWire()) {
     if (w == exclude || w->NodeName == kWalking) return "";
     bool atFirst = SamePoint(w->X1, w->Y1, x, y);
     bool atSecond = !atFirst && SamePoint(w->X2, w->Y2, x, y);
@@ -105,7 +105,7 @@ std::string Visit(TConnectionContext& context, TProperty* entry, Extended x, Ext
   }
   TGrPin* pinHere = nullptr;
   e->ForEachLiveChild([&](TGraphElement& child) {
-    auto* pin = dynamic_cast<TGrPin*>(&child);
+    TGrPin* pin = child.AsPin();
     if (!pinHere && pin && SamePoint(pin->X, pin->Y, x, y)) pinHere = pin;
   });
   if (!pinHere) return "";
@@ -135,13 +135,13 @@ class TConnectionIndex {
     for (size_t order = 0; order < items.size(); ++order) {
       TGraphElement* e = TDrawing::ElementOf(items[order]);
       if (!e) continue;
-      if (auto* w = dynamic_cast<TGrWire*>(e)) {
+      if (TGrWire* w = e->AsWire()) {
         Add(w->X1, w->Y1, order);
         Add(w->X2, w->Y2, order);
         continue;
       }
       e->ForEachLiveChild([&](TGraphElement& child) {
-        if (auto* pin = dynamic_cast<TGrPin*>(&child)) Add(pin->X, pin->Y, order);
+        if (TGrPin* pin = child.AsPin()) Add(pin->X, pin->Y, order);
       });
     }
   }
@@ -229,7 +229,7 @@ TAnalysisResult AnalyseConnections(TConnectionContext& context) {
   for (TProperty* entry : drawing.Elements->Items()) {
     TGraphElement* e = TDrawing::ElementOf(entry);
     if (!e) continue;
-    if (auto* w = dynamic_cast<TGrWire*>(e))
+    if (TGrWire* w = e->AsWire())
       w->NodeName.clear();
     else
       for (TGrPin* pin : ExactPins(*e)) pin->NodeName.clear();
@@ -252,7 +252,7 @@ TAnalysisResult AnalyseConnections(TConnectionContext& context) {
   for (TProperty* entry : entries) {
     TGraphElement* e = TDrawing::ElementOf(entry);
     if (!e || e->IsDeleted()) continue;
-    if (auto* w = dynamic_cast<TGrWire*>(e)) {
+    if (TGrWire* w = e->AsWire()) {
       std::string first = NodeAt(context, w->X1, w->Y1, w);
       if (!first.empty()) w->NodeName = first;
       std::string second = NodeAt(context, w->X2, w->Y2, w);

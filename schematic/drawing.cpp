@@ -74,7 +74,8 @@ TProperty* TDrawing::Insert(const std::string& name, std::unique_ptr<TGraphEleme
 
 TGraphElement* TDrawing::ElementOf(const TProperty* entry) {
   if (!entry || entry->Kind != ntl::pkObject) return nullptr;
-  return dynamic_cast<TGraphElement*>(entry->Element());
+  ntl::TCustomElement* element = entry->Element();
+  return element ? element->AsGraphic() : nullptr;
 }
 
 TProperty* TDrawing::FindEntry(const std::string& fullName) const {
@@ -102,13 +103,19 @@ void TDrawing::RecomputeBounds() {
 }
 
 TGraphElement* TDrawing::ElementAt(Extended x, Extended y, Extended radius) {
-  RecomputeBounds();
+  // One walk of the list serves the bounds and every pass (hover asks this per mouse move).
+  const std::vector<TGraphElement*> live = TopLevel();
+  Bounds = TRect::Empty();
+  for (TGraphElement* e : live) {
+    e->UpdateBounds();
+    Bounds.Union(e->Bounds);
+  }
   TGraphElement* answer = nullptr;
   for (int pass = 0; pass < kMaxHitPasses; ++pass) {
     if (!Bounds.Widened(radius).Contains(x, y)) break;
     TGraphElement* first = nullptr;
     bool ambiguous = false;
-    for (TGraphElement* top : TopLevel()) {
+    for (TGraphElement* top : live) {
       TGraphElement* hit = top->HitTest(x, y, radius);
       if (!hit) continue;
       // A text answers itself (a symbol's name label); any other part stands for its symbol.
@@ -128,13 +135,13 @@ TGraphElement* TDrawing::ElementAt(Extended x, Extended y, Extended radius) {
 
 TGraphElement* TDrawing::WireEndAt(Extended x, Extended y) {
   for (TGraphElement* e : TopLevel()) {
-    auto* wire = dynamic_cast<TGrWire*>(e);
+    TGrWire* wire = e->AsWire();
     if (wire && (SamePoint(wire->X1, wire->Y1, x, y) || SamePoint(wire->X2, wire->Y2, x, y))) return wire;
   }
   for (TGraphElement* e : TopLevel()) {
     TGraphElement* found = nullptr;
     e->ForEachLiveChild([&](TGraphElement& child) {
-      auto* pin = dynamic_cast<TGrPin*>(&child);
+      TGrPin* pin = child.AsPin();
       if (!found && child.IsPin() && pin && SamePoint(pin->X, pin->Y, x, y)) found = pin;
     });
     if (found) return found;
@@ -144,7 +151,7 @@ TGraphElement* TDrawing::WireEndAt(Extended x, Extended y) {
 
 TGrWire* TDrawing::WireThrough(Extended x, Extended y) {
   for (TGraphElement* e : TopLevel()) {
-    auto* w = dynamic_cast<TGrWire*>(e);
+    TGrWire* w = e->AsWire();
     if (!w) continue;
     if (SamePoint(w->X1, w->Y1, x, y) || SamePoint(w->X2, w->Y2, x, y)) return w;
     // An inner point: within the box and on the line, both to the coincidence tolerance.
@@ -399,7 +406,7 @@ void TDrawing::AttachProbes(const std::vector<std::string>& watched) {
   // One refresh of the result windows at the end instead of one per label.
   SuppressResultRefresh = true;
   for (TGraphElement* e : TopLevel())
-    if (dynamic_cast<TGrFramedText*>(e)) e->Attach(true);
+    if (e->IsProbeLabel()) e->Attach(true);
   SuppressResultRefresh = false;
   if (Desktop) Desktop->RefreshResults();
 }
@@ -451,9 +458,9 @@ void TDrawing::Paint(IEditorView& editor) {
   };
   // Probe labels last, so that they lie on top.
   for (TGraphElement* e : TopLevel())
-    if (!dynamic_cast<TGrFramedText*>(e) && shown(e)) e->Draw(editor);
+    if (!e->IsProbeLabel() && shown(e)) e->Draw(editor);
   for (TGraphElement* e : TopLevel())
-    if (dynamic_cast<TGrFramedText*>(e) && shown(e)) e->Draw(editor);
+    if (e->IsProbeLabel() && shown(e)) e->Draw(editor);
 }
 
 }  // namespace nodra::schematic

@@ -106,7 +106,7 @@ std::string TGrFramedText::ResolveName() const {
   for (TGraphElement* element : Drawing->TopLevel()) {
     std::string found;
     element->ForEachLiveChild([&](TGraphElement& child) {
-      auto* pin = dynamic_cast<TGrPin*>(&child);
+      TGrPin* pin = child.AsPin();
       if (found.empty() && child.IsPin() && pin && SamePoint(pin->X, pin->Y, LX, LY))
         found = element->Name + "." + child.Name;
     });

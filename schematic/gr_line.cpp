@@ -100,4 +100,9 @@ void TGrLine::Paint(IEditorView& editor, bool erase) {
   canvas.SetPen(PenFor(Color, Style, 0, erase));
 }
 
+void TGrWire::ForEachTerminal(const std::function<void(const TPoint&)>& visit) const {
+  visit(TPoint{X1, Y1});
+  visit(TPoint{X2, Y2});
+}
+
 }  // namespace nodra::schematic

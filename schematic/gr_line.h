@@ -34,6 +34,9 @@ class TGrLine : public TGraphElement {
 
 class TGrWire : public TGrLine {
  public:
+  TGrWire* AsWire() override { return this; }
+  void ForEachTerminal(const std::function<void(const TPoint&)>& visit) const override;
+
   std::string NodeName;  // filled by connection analysis; not a property
 };
 

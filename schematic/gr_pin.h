@@ -23,6 +23,7 @@ class TGrPin : public TGraphElement {
   void StoreFields() override;
   TPoint SelectionPoint() const override { return TPoint{X, Y}; }
   bool IsPin() const override { return true; }
+  TGrPin* AsPin() override { return this; }
   // Renames the pin, and with it the terminal it stands for.
   void Edit() override;
 
@@ -37,6 +38,7 @@ class TGrDot : public TGrPin {
  public:
   TGraphElement* HitTest(Extended x, Extended y, Extended radius) override;
   bool IsPin() const override { return false; }
+  TGrDot* AsJunction() override { return this; }
   void Edit() override {}
 
  protected:
@@ -46,6 +48,9 @@ class TGrDot : public TGrPin {
 };
 
 class TGrEmptyDot : public TGrDot {
+ public:
+  TGrDot* AsJunction() override { return nullptr; }
+
  protected:
   void Paint(IEditorView& editor, bool erase) override;
 };

@@ -74,6 +74,7 @@ class TGrFramedText : public TGrText {
   TGrFramedText();  // the text properties, then LX, LY; Color 7, JstX -1
 
   bool IsDrawn() const override;
+  bool IsProbeLabel() const override { return true; }
   void SaveBounds() override;
   void FlipX(Extended x) override;
   void MoveBy(Extended dx, Extended dy) override;

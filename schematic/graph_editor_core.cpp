@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "schematic/gr_line.h"
 #include "schematic/gr_pin.h"
@@ -27,19 +28,8 @@ bool Within(int ax, int ay, int bx, int by, int pixels) {
 }
 
 // Calls visit with every wire end and every pin of a live symbol, in element order.
-template <typename Visit>
-void ForEachContact(TDrawing& drawing, Visit visit) {
-  for (TGraphElement* e : drawing.TopLevel()) {
-    if (auto* w = dynamic_cast<TGrWire*>(e)) {
-      visit(TPoint{w->X1, w->Y1});
-      visit(TPoint{w->X2, w->Y2});
-      continue;
-    }
-    e->ForEachLiveChild([&](TGraphElement& child) {
-      if (child.IsPin())
-        if (auto* pin = dynamic_cast<TGrPin*>(&child)) visit(TPoint{pin->X, pin->Y});
-    });
-  }
+void ForEachContact(TDrawing& drawing, const std::function<void(const TPoint&)>& visit) {
+  for (TGraphElement* e : drawing.TopLevel()) e->ForEachTerminal(visit);
 }
 
 }  // namespace
@@ -98,7 +88,7 @@ void TGraphEditorCore::Hover(int sx, int sy, TKeys keys) {
   bool near = keys.Shift && !keys.Ctrl;
   const Extended rx = s.Settings.PinSnapRadius * View.XDiv(), ry = s.Settings.PinSnapRadius * View.YDiv();
   // The last contact in element order wins.
-  ForEachContact(s.Drawing, [&](TPoint p) {
+  ForEachContact(s.Drawing, [&](const TPoint& p) {
     if (std::fabs(p.X - x) <= rx && std::fabs(p.Y - y) <= ry) {
       s.Wires.Anchor = p;
       near = true;
@@ -273,15 +263,14 @@ void TGraphEditorCore::MoveWireEnd(Extended x, Extended y) {
     found = true, best = p, bestDistance = d;
     return true;
   };
+  const std::function<void(const TPoint&)> considerEach = [&](const TPoint& p) { consider(p); };
   for (TGraphElement* e : s.Drawing.TopLevel()) {
-    if (auto* w = dynamic_cast<TGrWire*>(e)) {
+    // A wire's second end counts only when its first did not become the best.
+    if (TGrWire* w = e->AsWire()) {
       if (!consider(TPoint{w->X1, w->Y1})) consider(TPoint{w->X2, w->Y2});
       continue;
     }
-    e->ForEachLiveChild([&](TGraphElement& child) {
-      if (child.IsPin())
-        if (auto* pin = dynamic_cast<TGrPin*>(&child)) consider(TPoint{pin->X, pin->Y});
-    });
+    e->ForEachTerminal(considerEach);
   }
   const Extended grid = s.Settings.GridDiv > 0 ? s.Settings.GridDiv : 1;
   consider(TPoint{Snap(x, grid), Snap(y, grid)});

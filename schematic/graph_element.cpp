@@ -4,6 +4,7 @@
 
 #include "ntl/property_list.h"
 #include "schematic/drawing.h"
+#include "schematic/gr_pin.h"
 
 namespace nodra::schematic {
 
@@ -103,6 +104,14 @@ void TGraphElement::FlipX(Extended x) {
 
 void TGraphElement::MoveBy(Extended dx, Extended dy) {
   ForEachChild([&](TGraphElement& c) { c.MoveBy(dx, dy); });
+}
+
+void TGraphElement::ForEachTerminal(const std::function<void(const TPoint&)>& visit) const {
+  if (!Properties) return;
+  // Read-only: the list itself, no copy (hover asks every element).
+  for (TProperty* entry : Properties->Items())
+    if (TGraphElement* c = TDrawing::ElementOf(entry); c && !c->IsDeleted() && c->IsPin())
+      if (TGrPin* pin = c->AsPin()) visit(TPoint{pin->X, pin->Y});
 }
 
 void TGraphElement::Attach(bool activate) {

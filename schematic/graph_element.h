@@ -17,6 +17,9 @@ namespace nodra::schematic {
 
 class TDrawing;
 class IDrawingHost;
+class TGrDot;
+class TGrPin;
+class TGrWire;
 
 class TGraphElement : public ntl::TCustomElement {
  public:
@@ -58,6 +61,19 @@ class TGraphElement : public ntl::TCustomElement {
   virtual bool IsPin() const { return false; }
   // A text showing a value of the symbol's model element (what a double click on the symbol edits).
   virtual bool IsValueText() const { return false; }
+  // Probe labels are painted after everything else so that they lie on top.
+  virtual bool IsProbeLabel() const { return false; }
+
+  // What the wire tools and the netlist ask of an element instead of casting it.
+  TGraphElement* AsGraphic() override { return this; }
+  virtual TGrWire* AsWire() { return nullptr; }
+  // Pins and every kind of dot (they share the pin's point).
+  virtual TGrPin* AsPin() { return nullptr; }
+  // Junction dots alone: empty dots mark something else.
+  virtual TGrDot* AsJunction() { return nullptr; }
+  // Calls visit with every point a wire can end on: a wire's two ends, the
+  // pins among a symbol's live children.
+  virtual void ForEachTerminal(const std::function<void(const TPoint&)>& visit) const;
 
   // The dotted name the drawing finds the element by (symbol, dot, part).
   std::string FullName() const;

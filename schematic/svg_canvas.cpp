@@ -289,7 +289,7 @@ std::string RenderSvg(TDrawing& drawing, int pixelsPerUnit, int margin) {
   view.canvas = &canvas;
   auto paint = [&](bool labels) {
     for (TGraphElement* e : drawing.TopLevel()) {
-      if ((dynamic_cast<TGrFramedText*>(e) != nullptr) != labels) continue;
+      if (e->IsProbeLabel() != labels) continue;
       canvas.BeginGroup(e->Name);
       e->Draw(view);
       canvas.EndGroup();

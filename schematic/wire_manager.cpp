@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 
 #include "ntl/property_list.h"
 #include "ntl/undo_sink.h"
@@ -27,13 +26,9 @@ constexpr int kDottedPen = 2;
 bool Near(Extended a, Extended b) { return std::fabs(a - b) < kBandTolerance; }
 bool NearPoint(const TPoint& a, const TPoint& b) { return Near(a.X, b.X) && Near(a.Y, b.Y); }
 
-TGrWire* AsWire(TGraphElement* e) { return dynamic_cast<TGrWire*>(e); }
-
-// Junction dots only: empty dots mark something else.
-TGrDot* AsJunction(TGraphElement* e) {
-  auto* dot = dynamic_cast<TGrDot*>(e);
-  return dot && typeid(*dot) == typeid(TGrDot) ? dot : nullptr;
-}
+// The element's own answers, for element pointers that may be null.
+TGrWire* AsWire(TGraphElement* e) { return e ? e->AsWire() : nullptr; }
+TGrDot* AsJunction(TGraphElement* e) { return e ? e->AsJunction() : nullptr; }
 
 TGraphElement* Live(TProperty* entry) {
   TGraphElement* e = TDrawing::ElementOf(entry);
@@ -49,7 +44,7 @@ std::vector<TGrPin*> PinsOf(TGraphElement& e) {
   std::vector<TGrPin*> pins;
   e.ForEachLiveChild([&](TGraphElement& child) {
     if (child.IsPin())
-      if (auto* pin = dynamic_cast<TGrPin*>(&child)) pins.push_back(pin);
+      if (TGrPin* pin = child.AsPin()) pins.push_back(pin);
   });
   return pins;
 }
@@ -98,8 +93,8 @@ std::vector<TPoint> TWireManager::ContactPoints(TGraphElement& e) {
 
 TPoint TWireInfo::AnchorPoint() const {
   if (AnchorKind == kAnchorPin)
-    if (auto* pin = dynamic_cast<TGrPin*>(AnchorElement)) return {pin->X, pin->Y};
-  if (auto* w = dynamic_cast<TGrWire*>(AnchorElement)) {
+    if (TGrPin* pin = AnchorElement ? AnchorElement->AsPin() : nullptr) return {pin->X, pin->Y};
+  if (TGrWire* w = AsWire(AnchorElement)) {
     if (AnchorKind == kAnchorWireStart) return {w->X1, w->Y1};
     if (AnchorKind == kAnchorWireEnd) return {w->X2, w->Y2};
   }

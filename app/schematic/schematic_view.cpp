@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/schematic/schematic_cursors.h"
 #include "app/settings/program_settings.h"
 #include "schematic/drawing.h"
 #include "schematic/geometry.h"
@@ -101,14 +102,8 @@ void TSchematicView::SetSession(schematic::TEditSession* session) {
 }
 
 void TSchematicView::ShowCursor(schematic::TCursorKind kind) {
-  using K = schematic::TCursorKind;
-  switch (kind) {
-    case K::Normal: viewport()->setCursor(Qt::CrossCursor); break;
-    case K::Arrow: viewport()->setCursor(Qt::ArrowCursor); break;
-    case K::Wire: viewport()->setCursor(Qt::PointingHandCursor); break;
-    case K::Line: viewport()->setCursor(Qt::IBeamCursor); break;
-    case K::Zoom: viewport()->setCursor(Qt::SizeAllCursor); break;
-  }
+  shownCursor_ = kind;
+  viewport()->setCursor(SchematicCursor(kind));
 }
 
 bool TSchematicView::Editing() {
@@ -364,7 +359,7 @@ void TSchematicView::ArmZoomWindow(bool armed) {
   if (!armed && !zoomArmed_) return;
   CancelZoomRect();
   zoomArmed_ = armed;
-  viewport()->setCursor(armed ? Qt::CrossCursor : Qt::ArrowCursor);
+  ShowCursor(armed ? schematic::TCursorKind::Zoom : schematic::TCursorKind::Arrow);
   if (!armed) emit ZoomWindowDone();
 }
 
@@ -403,7 +398,7 @@ void TSchematicView::ZoomWindowAt(const QPoint& at) {
     v.YPos = (y1 + y2) / 2;
     v.XDiv = v.YDiv = Sane(std::fabs(x2 - x1) / std::max(1, Width()));
     zoomArmed_ = false;
-    viewport()->setCursor(Qt::ArrowCursor);
+    ShowCursor(schematic::TCursorKind::Arrow);
     PushView(v);
     emit ZoomWindowDone();
     return;
@@ -500,6 +495,8 @@ void TSchematicView::mouseMoveEvent(QMouseEvent* event) {
   if (!zoomArmed_ && Editing()) {
     const QPoint at = event->position().toPoint();
     core_->MouseMove(at.x(), at.y(), KeysOf(event->modifiers()));
+    // The window may show a cursor of its own (zoom ended) that the editor does not know of.
+    if (shownCursor_ != core_->Cursor) ShowCursor(core_->Cursor);
     event->accept();
     return;
   }
@@ -515,7 +512,11 @@ void TSchematicView::mouseReleaseEvent(QMouseEvent* event) {
   }
   if (event->button() == Qt::MiddleButton && panning_) {
     panning_ = false;
-    viewport()->unsetCursor();
+    // Back to what the editor showed before the pan.
+    if (core_)
+      ShowCursor(zoomArmed_ ? schematic::TCursorKind::Zoom : core_->Cursor);
+    else
+      viewport()->unsetCursor();
     // The view the drag ended at is one step of the history.
     PushView(view_);
     return;

@@ -160,6 +160,7 @@ class TSchematicView : public QAbstractScrollArea, public schematic::IEditorView
   bool panning_ = false;
   QPoint panFrom_;
   bool zoomArmed_ = false;
+  schematic::TCursorKind shownCursor_ = schematic::TCursorKind::Normal;
   bool zoomShown_ = false;  // the rectangle is on the surface
   QPoint zoomAnchor_, zoomCorner_;
 };

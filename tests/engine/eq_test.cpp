@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -178,6 +179,9 @@ TEST(Eq, PivotTiesGoToTheLaterRow) {
 }
 
 // The working order rule written out plainly, for comparison with the solver's.
+// Large entries are ranked by the counts of the first pattern; exact ties of
+// the others by the counts of the pattern left after the placed pivots'
+// fill-ins.
 struct TReferenceOrder {
   std::vector<int> equationAt;  // working position -> equation (from 0)
   std::vector<int> unknownAt;   // working position -> registered unknown
@@ -185,52 +189,59 @@ struct TReferenceOrder {
 
 TReferenceOrder ReferenceOrder(const TMatrix& a) {
   const int n = static_cast<int>(a.size());
-  struct TEntry {
-    int col;
-    int count;
-    Extended value;
-  };
-  std::vector<std::vector<TEntry>> rows(n);
-  std::vector<int> colLen(n, 0);
+  std::vector<std::vector<bool>> pattern(n, std::vector<bool>(n, false));  // equation x unknown
+  std::vector<bool> rowLeft(n, true), colLeft(n, true);
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j)
-      if (!IsStructuralZero(a[i][j])) {
-        rows[i].push_back({j, 0, a[i][j]});
-        ++colLen[j];
-      }
-  for (auto& row : rows)
-    for (auto& e : row) e.count = (static_cast<int>(row.size()) - 1) * (colLen[e.col] - 1);
+    for (int j = 0; j < n; ++j) pattern[i][j] = !IsStructuralZero(a[i][j]);
+  auto count = [&](int i, int j) {
+    int inRow = 0, inCol = 0;
+    for (int c = 0; c < n; ++c) inRow += colLeft[c] && pattern[i][c];
+    for (int r = 0; r < n; ++r) inCol += rowLeft[r] && pattern[r][j];
+    return (inRow - 1) * (inCol - 1);
+  };
+  std::vector<std::vector<int>> firstCount(n, std::vector<int>(n, 0));
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) firstCount[i][j] = count(i, j);
   TReferenceOrder order;
   for (int i = 0; i < n; ++i) {
     order.equationAt.push_back(i);
     order.unknownAt.push_back(i);
   }
   for (int k = 0; k < n; ++k) {
-    int bestCount = n * n, chosenRow = -1, chosenCol = -1;
+    int bestCount = n * n, bestSmallCount = 0, chosenAt = -1, chosenCol = -1;
     Extended bestMag = 0;
-    for (int r = k; r < n; ++r)
-      for (const TEntry& e : rows[r]) {
-        if (e.col < k) continue;
-        const Extended m = std::fabs(e.value);
-        const bool take = m > 100000 ? (e.count < bestCount || (e.count == bestCount && m > bestMag))
-                                     : m > bestMag;
+    for (int r = k; r < n; ++r) {
+      const int i = order.equationAt[r];
+      for (int j = 0; j < n; ++j) {  // storage order is registration order
+        if (IsStructuralZero(a[i][j]) || !colLeft[j]) continue;
+        const Extended m = std::fabs(a[i][j]);
+        bool take;
+        if (m > 100000)
+          take = firstCount[i][j] < bestCount || (firstCount[i][j] == bestCount && m > bestMag);
+        else
+          take = m > bestMag || (m == bestMag && chosenAt >= 0 && count(i, j) < bestSmallCount);
         if (!take) continue;
-        if (m > 100000) bestCount = e.count;
+        if (m > 100000) bestCount = firstCount[i][j];
+        else bestSmallCount = count(i, j);
         bestMag = m;
-        chosenRow = r;
-        chosenCol = e.col;
+        chosenAt = r;
+        chosenCol = j;
       }
-    if (chosenRow < 0) continue;
-    std::swap(rows[k], rows[chosenRow]);
-    std::swap(order.equationAt[k], order.equationAt[chosenRow]);
-    for (auto& row : rows)
-      for (auto& e : row) {
-        if (e.col == chosenCol)
-          e.col = k;
-        else if (e.col == k)
-          e.col = chosenCol;
-      }
-    std::swap(order.unknownAt[k], order.unknownAt[chosenCol]);
+    }
+    if (chosenAt >= 0) {
+      std::swap(order.equationAt[k], order.equationAt[chosenAt]);
+      const int q = static_cast<int>(std::find(order.unknownAt.begin(), order.unknownAt.end(), chosenCol) -
+                                     order.unknownAt.begin());
+      std::swap(order.unknownAt[k], order.unknownAt[q]);
+    }
+    const int pr = order.equationAt[k], pc = order.unknownAt[k];
+    if (chosenAt >= 0)
+      for (int i = 0; i < n; ++i)
+        if (rowLeft[i] && i != pr && pattern[i][pc])
+          for (int j = 0; j < n; ++j)
+            if (pattern[pr][j]) pattern[i][j] = true;
+    rowLeft[pr] = false;
+    colLeft[pc] = false;
   }
   return order;
 }
@@ -332,6 +343,32 @@ TEST(Eq, LargerNetworksMatchDenseSolution) {
           << name << " " << j;
     }
   }
+}
+
+TEST(Eq, EqualResistorGridIsOrderedSparsestFirst) {
+  // Every interior node has the same diagonal, so the magnitudes tie and
+  // the Markowitz counts decide. Keeping the first of the tied entries fills
+  // in about 69,000 entries here; the sparsest first, about 22,500 (most of
+  // them from the border, whose smaller diagonals come after the interior).
+  const int side = 24, n = side * side;
+  TNetworkMatrix grid(n);
+  for (int r = 0; r < side; ++r)
+    for (int c = 0; c < side; ++c) {
+      const int p = r * side + c;
+      if (c + 1 < side) grid.Link(p, p + 1, 1e-3L);
+      if (r + 1 < side) grid.Link(p, p + side, 1e-3L);
+      grid.Add(p, p, 1e-6L);
+    }
+  grid.b[0] = 2e-4L;
+  auto s = Linear(grid.a, grid.b);
+  s->MaxIterations = 10;
+  s->Solve();
+  ASSERT_EQ(s->Status, kStatusOk);
+  EXPECT_LT(s->FillInCount(), 2 * n * side);
+  const std::vector<Extended> x = DenseSolve(grid.a, grid.b);
+  for (int j = 0; j < n; ++j)
+    EXPECT_NEAR(static_cast<double>(s->x[j]), static_cast<double>(x[j]), 1e-12 * std::fabs(static_cast<double>(x[j])))
+        << j;
 }
 
 TEST(Eq, ReplayedEliminationsGiveTheFullAlgorithmsIterates) {
@@ -517,7 +554,7 @@ TEST(Eq, FailureStatuses) {
   };
   const Case cases[] = {
       {"zero column after elimination",
-       [] { return Linear({{1, 1, kAbsent}, {1, 1, kAbsent}, {kAbsent, kAbsent, 1}}, {1, 2, 3}); },
+       [] { return Linear({{1, 1, kAbsent}, {1, 1, kAbsent}, {kAbsent, kAbsent, 0.5L}}, {1, 2, 3}); },
        kStatusSingular},
       {"column without entries", [] { return Linear({{1, kAbsent}, {2, kAbsent}}, {1, 2}); },
        kStatusLastPivot},

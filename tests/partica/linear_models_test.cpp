@@ -275,7 +275,10 @@ TEST(LinearModels, CoupledInductorsFixMutualInductanceAtConnect) {
   host->SetParameter("K", 0.5L);
   host->Connect();
   host->SetKind(kKindTransient);
-  auto m = [&] { return host->Model().Derivative(1, host->CurrentCell("#Out1")); };
+  auto m = [&] {
+    host->Model().Evaluate();
+    return host->Model().Derivative(1, host->CurrentCell("#Out1"));
+  };
   EXPECT_NEAR(static_cast<double>(m()), 0.1, 1E-18);
   host->SetParameter("K", 1);
   EXPECT_NEAR(static_cast<double>(m()), 0.1, 1E-18);
@@ -294,6 +297,7 @@ TEST(LinearModels, PinsOnOneNodeSumTheirTerms) {
     host->Connect();
     for (int kind : {kKindDC, kKindFrequency}) {
       host->SetKind(kind);
+      host->Model().Evaluate();
       Extended d = host->Model().Derivative(1, host->VoltageCell("#1"));
       EXPECT_FALSE(IsStructuralZero(d)) << "kind " << kind;
       EXPECT_EQ(d, 0) << "kind " << kind;

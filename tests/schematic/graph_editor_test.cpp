@@ -393,5 +393,47 @@ TEST(GraphEditor, DeleteUndoAndRedoAreRefusedWhileBusy) {
   EXPECT_NE(e.t.drawing.FindElement("R1"), nullptr);
 }
 
+TEST(GraphEditor, AutoRefreshRedrawsEveryWindowAfterEachEdit) {
+  struct TCase {
+    const char* what;
+    void (*prepare)(TEditor&);  // before the windows start counting
+    void (*act)(TEditor&);
+  } cases[] = {
+      {"drag", [](TEditor&) {}, [](TEditor& e) { e.Drag(0, 0.1L, 0, 2.1L); }},
+      {"wire", [](TEditor&) {},
+       [](TEditor& e) {
+         e.Move(0, 5, {true, false, false});
+         e.Down(0, 5, {true, false, false});
+         e.Move(0, 7);
+         e.Up(0, 7);
+       }},
+      {"line", [](TEditor& e) { e.session.StartLineMode(); }, [](TEditor& e) { e.Click(0, 3), e.Click(2, 3); }},
+      {"rotate", [](TEditor& e) { e.Click(0, 0); }, [](TEditor& e) { e.session.Rotate(); }},
+      {"flip", [](TEditor& e) { e.Click(0, 0); }, [](TEditor& e) { e.session.Flip(); }},
+      {"delete", [](TEditor& e) { e.Click(0, 0); }, [](TEditor& e) { e.session.DeleteSelection(); }},
+      {"undo", [](TEditor& e) { e.Click(0, 0), e.session.Rotate(); }, [](TEditor& e) { e.session.Undo(); }},
+      {"redo", [](TEditor& e) { e.Click(0, 0), e.session.Rotate(), e.session.Undo(); },
+       [](TEditor& e) { e.session.Redo(); }},
+  };
+  for (bool autoRefresh : {true, false})
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (autoRefresh ? " with auto refresh" : " without"));
+      TEditor e(kTwoResistors);
+      TRecordingView second;
+      e.t.drawing.Editors.push_back(&second);
+      e.t.drawing.Switches.ViewAutoRefresh = autoRefresh;
+      c.prepare(e);
+      e.t.view.Recorder.Calls.clear();
+      second.Recorder.Calls.clear();
+      c.act(e);
+      ASSERT_TRUE(e.undo.CanUndo() || e.undo.CanRedo());
+      for (TRecordingView* window : {&e.t.view, &second}) {
+        const std::vector<std::string>& calls = window->Recorder.Calls;
+        const bool repainted = std::find(calls.begin(), calls.end(), "repaint") != calls.end();
+        EXPECT_EQ(repainted, autoRefresh) << (window == &second ? "second window" : "first window");
+      }
+    }
+}
+
 }  // namespace
 }  // namespace nodra::schematic

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -12,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 
+#include "app/schematic/schematic_cursors.h"
 #include "app/schematic/schematic_view.h"
 #include "app/settings/schematic_setup.h"
 #include "app/settings/schematic_setup_values.h"
@@ -99,7 +102,7 @@ class SchematicEditorTest : public ::testing::Test {
 TEST_F(SchematicEditorTest, DragMovesTheSelectionAndItsWireFollows) {
   TEditedWindow w;
   w.Mouse(QEvent::MouseMove, w.At(0, 0.05L));
-  EXPECT_EQ(w.view.viewport()->cursor().shape(), Qt::ArrowCursor);  // over an element
+  EXPECT_TRUE(IsSchematicCursor(w.view.viewport()->cursor(), schematic::TCursorKind::Arrow));  // over an element
   w.Mouse(QEvent::MouseButtonPress, w.At(0, 0.05L));
   w.Mouse(QEvent::MouseMove, w.At(0, 1.05L));
   w.Mouse(QEvent::MouseMove, w.At(0, 2.05L));
@@ -114,12 +117,48 @@ TEST_F(SchematicEditorTest, DragMovesTheSelectionAndItsWireFollows) {
   EXPECT_EQ(painted, w.view.Image());
 }
 
+TEST_F(SchematicEditorTest, EachStateShowsItsOwnCursor) {
+  using K = schematic::TCursorKind;
+  const K kinds[] = {K::Normal, K::Arrow, K::Wire, K::Line, K::Zoom};
+  // Five pictures of the program's own, no two alike.
+  for (K a : kinds) {
+    EXPECT_EQ(SchematicCursor(a).shape(), Qt::BitmapCursor);
+    for (K b : kinds) EXPECT_EQ(IsSchematicCursor(SchematicCursor(a), b), a == b);
+  }
+  TEditedWindow w;
+  const auto shows = [&](K kind) { return IsSchematicCursor(w.view.viewport()->cursor(), kind); };
+  struct TStep {
+    const char* what;
+    std::function<void()> act;
+    K expected;
+  } steps[] = {
+      {"empty space", [&] { w.Mouse(QEvent::MouseMove, w.At(-5, 5)); }, K::Normal},
+      {"over the resistor", [&] { w.Mouse(QEvent::MouseMove, w.At(0, 0.05L)); }, K::Arrow},
+      {"near the wire's free end", [&] { w.Mouse(QEvent::MouseMove, w.At(4, 0.1L)); }, K::Wire},
+      {"Shift held in empty space",
+       [&] { w.Mouse(QEvent::MouseMove, w.At(-5, 5), Qt::LeftButton, Qt::ShiftModifier); }, K::Wire},
+      {"line mode", [&] { w.session.StartLineMode(); }, K::Line},
+      {"line mode left", [&] { w.session.Cancel(); }, K::Normal},
+      {"zoom window armed", [&] { w.view.ArmZoomWindow(true); }, K::Zoom},
+      {"zoom window disarmed", [&] { w.view.ArmZoomWindow(false); }, K::Arrow},
+      {"back in empty space", [&] { w.Mouse(QEvent::MouseMove, w.At(-5, 5)); }, K::Normal},
+      {"panning ended", [&] {
+         w.Mouse(QEvent::MouseButtonPress, w.At(-5, 5), Qt::MiddleButton);
+         w.Mouse(QEvent::MouseButtonRelease, w.At(-4, 5), Qt::MiddleButton);
+       }, K::Normal},
+  };
+  for (const TStep& step : steps) {
+    step.act();
+    EXPECT_TRUE(shows(step.expected)) << step.what;
+  }
+}
+
 TEST_F(SchematicEditorTest, EscAndTheRightButtonCancel) {
   TEditedWindow w;
   const QImage clean = w.view.Image();
   // A wire started at the free end of the wire, drawn to (4, 3).
   w.Mouse(QEvent::MouseMove, w.At(4, 0.1L));
-  EXPECT_EQ(w.view.viewport()->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_TRUE(IsSchematicCursor(w.view.viewport()->cursor(), schematic::TCursorKind::Wire));
   w.Mouse(QEvent::MouseButtonPress, w.At(4, 0.1L));
   w.Mouse(QEvent::MouseButtonRelease, w.At(4, 0.1L));
   w.Mouse(QEvent::MouseMove, w.At(4, 2));
