@@ -59,6 +59,13 @@ class TNetwork : public TEq {
     for (const auto& [b, g] : links_[a]) r += g * (v_[a] - v_[b]);
     return r;
   }
+  // As a circuit does: only a node's own cell and its neighbours' are asked.
+  bool CandidateCells(int32_t i, std::vector<Extended*>& cells) override {
+    const int a = i - 1;
+    cells.push_back(&v_[a]);
+    for (const auto& link : links_[a]) cells.push_back(&v_[link.first]);
+    return true;
+  }
   Extended Derivative(int32_t i, Extended* cell) override {
     const int a = i - 1;
     const int b = static_cast<int>(cell - v_.data());

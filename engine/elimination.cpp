@@ -166,7 +166,7 @@ int32_t TEq::Replay() {
   }
   fillIns_ = static_cast<int64_t>(plan->Fills.size());
   for (int32_t k = 0; k + 1 < n; ++k) {
-    const TPivot pivot = FindPivot(k);
+    const TPivot pivot = ReplayPivot(*plan, k);
     if (pivot.Eq != plan->Steps[k].PivotEq || pivot.Magnitude == 0) {
       const int32_t q = pivot.Eq >= 0 && pivot.Magnitude != 0 ? MatchingPlan(active_, k, pivot.Eq) : -1;
       if (q < 0) {
@@ -209,6 +209,32 @@ int32_t TEq::Replay() {
     }
   }
   return n - 1;
+}
+
+// FindPivot over the rows the plan names: with the same pivots before k the
+// rows left with an entry in column k are the recorded pivot's and the
+// recorded targets', so the search walks them instead of the column lists.
+// The choice does not depend on the order of the walk (ties go by
+// position), except for a magnitude that is not a number: that one takes
+// the full search.
+TEq::TPivot TEq::ReplayPivot(const TPlan& plan, int32_t k) const {
+  const TPlanStep& step = plan.Steps[k];
+  TPivot pivot{step.PivotEq, step.PivotSlot, posOfRow_[step.PivotEq],
+               std::fabs(rows_[step.PivotEq].Value[step.PivotSlot])};
+  if (std::isnan(pivot.Magnitude)) return FindPivot(k);
+  for (int32_t t = k > 0 ? plan.Steps[k - 1].TargetEnd : 0; t < step.TargetEnd; ++t) {
+    const TPlanTarget& target = plan.Targets[t];
+    const Extended m = std::fabs(rows_[target.Eq].Value[target.ASlot]);
+    if (m > pivot.Magnitude) {
+      pivot = {target.Eq, target.ASlot, posOfRow_[target.Eq], m};
+    } else if (m == pivot.Magnitude) {
+      const int32_t pos = posOfRow_[target.Eq];
+      if (pos > pivot.Pos) pivot = {target.Eq, target.ASlot, pos, m};
+    } else if (std::isnan(m)) {
+      return FindPivot(k);
+    }
+  }
+  return pivot;
 }
 
 int32_t TEq::MatchingPlan(int32_t p, int32_t k, int32_t pivotEq) const {

@@ -88,6 +88,7 @@ void TEq::Release() {
   Free(rowAt_);
   Free(posOfRow_);
   Free(structCol_);
+  Free(bound_);
   Free(fillCol_);
   Free(diagSlot_);
   Free(slotOf_);
@@ -137,6 +138,7 @@ void TEq::Prepare() {
   structCol_.assign(n, {});
   for (int32_t e = 0; e < n; ++e)
     for (int32_t s = 0; s < rows_[e].StructCount; ++s) structCol_[rows_[e].Col[s]].push_back({e, s});
+  BindEntries();
   prepared_ = true;
 }
 
@@ -409,11 +411,30 @@ void TEq::CheckMissingDerivative(int32_t eq, int32_t column) {
 }
 
 // Values at the present cells: fill-ins of the last elimination are dropped.
+// Walks the entries bound once per structure, in the order of the rows from
+// the last and their entries from the last.
 void TEq::Refill() {
+  for (TRow& row : rows_) row.Used = row.StructCount;
+  for (const TBoundEntry& entry : bound_) {
+    Extended d;
+    try {
+      d = Derivative(entry.Eq + 1, entry.Cell);
+    } catch (...) {
+      d = kNoDerivative;
+    }
+    if (IsNoDerivative(d)) {
+      CheckMissingDerivative(entry.Eq, rows_[entry.Eq].Col[entry.Slot]);
+      d = 0;
+    }
+    rows_[entry.Eq].Value[entry.Slot] = d;
+  }
+}
+
+void TEq::BindEntries() {
+  bound_.clear();
   for (int32_t e = N() - 1; e >= 0; --e) {
-    TRow& row = rows_[e];
-    row.Used = row.StructCount;
-    for (int32_t s = row.StructCount - 1; s >= 0; --s) row.Value[s] = LookupDerivative(e, row.Col[s]);
+    const TRow& row = rows_[e];
+    for (int32_t s = row.StructCount - 1; s >= 0; --s) bound_.push_back({e, s, unknowns_[row.Col[s]]});
   }
 }
 
@@ -430,14 +451,25 @@ bool TEq::ComputeResiduals() {
   }
 }
 
-// Solves J·Δ = −F from the eliminated rows.
+// Solves J·Δ = −F from the eliminated rows. The active plan, when the
+// elimination followed one to the end, lists each pivot row's slots right of
+// its pivot in storage order: the same terms in the same order as the scan.
 void TEq::BackSubstitute() {
-  for (int32_t k = N() - 1; k >= 0; --k) {
+  const int32_t n = N();
+  const TPlan* plan =
+      active_ >= 0 && static_cast<int32_t>(plans_[active_].Steps.size()) == n - 1 ? &plans_[active_] : nullptr;
+  for (int32_t k = n - 1; k >= 0; --k) {
     const int32_t eq = rowAt_[k];
     const TRow& row = rows_[eq];
     Extended s = rhs_[eq];
-    for (int32_t i = 0; i < row.Used; ++i)
-      if (row.Col[i] > k) s += row.Value[i] * delta_[row.Col[i]];
+    if (plan && k + 1 < n) {
+      const int32_t* slot = plan->Pivot.data();
+      for (int32_t i = k > 0 ? plan->Steps[k - 1].PivotEnd : 0; i < plan->Steps[k].PivotEnd; ++i)
+        s += row.Value[slot[i]] * delta_[row.Col[slot[i]]];
+    } else {
+      for (int32_t i = 0; i < row.Used; ++i)
+        if (row.Col[i] > k) s += row.Value[i] * delta_[row.Col[i]];
+    }
     deltaPrev_[k] = delta_[k];
     const Extended step = -s / row.Value[diagSlot_[k]];
     if (!std::isfinite(step)) {

@@ -141,11 +141,16 @@ class TEq {
   void FindStructure();
   bool AnswersOnlyForItsCells(int32_t eq);
   void ChooseOrder();
+  // Binds every structural entry to its row slot and cell (after ChooseOrder).
+  void BindEntries();
   void Refill();
   bool ComputeResiduals();
   // Elimination (elimination.cpp).
   void Eliminate();
   TPivot FindPivot(int32_t k) const;
+  struct TPlan;
+  // FindPivot(k) of a replay that has followed plan up to step k.
+  TPivot ReplayPivot(const TPlan& plan, int32_t k) const;
   // Steps from..N-2 by the full algorithm, recording them into the active plan.
   void EliminateFrom(int32_t from);
   // Replays the active plan, switching to another plan that shares the
@@ -182,6 +187,12 @@ class TEq {
   std::vector<TRow> rows_;           // per equation
   std::vector<int32_t> rowAt_;       // working position -> equation
   std::vector<int32_t> posOfRow_;    // equation -> working position
+  struct TBoundEntry {
+    int32_t Eq;    // from 0
+    int32_t Slot;  // in that row
+    Extended* Cell;
+  };
+  std::vector<TBoundEntry> bound_;  // structural entries in refill order
   std::vector<std::vector<TSlot>> structCol_;  // per working column: its structural entries
   std::vector<std::vector<TSlot>> fillCol_;    // per working column: fill-ins of this elimination
   std::vector<int32_t> diagSlot_;    // per working position: slot of its pivot entry

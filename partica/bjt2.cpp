@@ -68,8 +68,8 @@ std::array<Extended*, 12> TBJTn2::Cells() const {
 }
 
 void TBJTn2::UpdateTemperature() {
-  if (!temperatureInputs_.Changed({T, Tnom, Eg, Is, Xti, Ise, Xtb, Ne, Isc, Nc, Bf, Br, Vje, Vjc,
-                                   Cje, Mje, Cjc, Mjc, Fc}))
+  if (!temperatureInputs_.Changed(T, Tnom, Eg, Is, Xti, Ise, Xtb, Ne, Isc, Nc, Bf, Br, Vje, Vjc,
+                                  Cje, Mje, Cjc, Mjc, Fc))
     return;
   const Extended tk = *T + kZeroCelsius;
   const Extended tn = *Tnom + kZeroCelsius;
@@ -308,7 +308,8 @@ void TBJTn2::Accept() {
   // every store ends here: read them once instead of at every iteration.
   pinsP_ = {HistoryValue(VB, 1), HistoryValue(VC, 1), HistoryValue(VE, 1),
             HistoryValue(IB, 1), HistoryValue(IC, 1), HistoryValue(IE, 1)};
-  capP_ = {LoadState(&Icbe), LoadState(&Icbc), LoadState(&Icx)};
+  // What LoadState answers right after SaveState: the cell itself.
+  capP_ = {Icbe, Icbc, Icx};
 }
 
 void TBJTn2::Predict(Extended w1, Extended w2, Extended w3) {

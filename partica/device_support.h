@@ -155,7 +155,10 @@ template <std::size_t N>
 class TParameterSnapshot {
  public:
   // True (and the snapshot taken) when a cell differs from the last snapshot.
-  bool Changed(const std::array<const Extended*, N>& cells) {
+  template <typename... TCell>
+  bool Changed(const TCell*... cell) {
+    static_assert(sizeof...(TCell) == N, "one cell per value of the snapshot");
+    const std::array<const Extended*, N> cells{cell...};
     bool same = valid_;
     for (std::size_t k = 0; same && k < N; ++k) same = SameCellValue(*cells[k], values_[k]);
     if (same) return false;

@@ -94,7 +94,7 @@ void TDiode2::Declare() {
 }
 
 void TDiode2::UpdateTemperature() {
-  if (!temperatureInputs_.Changed({T, Tnom, N, Is, Xti, Eg, Bv, Vj, Fc, M})) return;
+  if (!temperatureInputs_.Changed(T, Tnom, N, Is, Xti, Eg, Bv, Vj, Fc, M)) return;
   const Extended tk = *T + kZeroCelsius;
   const Extended tn = *Tnom + kZeroCelsius;
   Vt = tk * kBoltzmannOverQ;

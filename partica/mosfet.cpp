@@ -76,7 +76,7 @@ void TMOSFETn::ApplyFloors() {
 }
 
 void TMOSFETn::UpdateTemperature() {
-  if (!temperatureInputs_.Changed({T, Tnom, Kp, W, L, Is, Pb, Cbd, Cbs, Mj, Cjsw, Mjsw, Fc})) return;
+  if (!temperatureInputs_.Changed(T, Tnom, Kp, W, L, Is, Pb, Cbd, Cbs, Mj, Cjsw, Mjsw, Fc)) return;
   const Extended tk = *T + kZeroCelsius;
   const Extended tn = *Tnom + kZeroCelsius;
   const Extended r = tk / tn;
@@ -308,7 +308,8 @@ void TMOSFETn::Accept() {
   // every store ends here: read them once instead of at every iteration.
   pinsP_ = {HistoryValue(VG, 1), HistoryValue(VD, 1), HistoryValue(VS, 1), HistoryValue(VB, 1),
             HistoryValue(IG, 1), HistoryValue(ID, 1), HistoryValue(IS, 1), HistoryValue(IB, 1)};
-  capP_ = {LoadState(&Icgs), LoadState(&Icgd), LoadState(&Icgb), LoadState(&Icbd), LoadState(&Icbs)};
+  // What LoadState answers right after SaveState: the cell itself.
+  capP_ = {Icgs, Icgd, Icgb, Icbd, Icbs};
 }
 
 void TMOSFETn::Predict(Extended w1, Extended w2, Extended w3) {

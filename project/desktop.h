@@ -173,7 +173,8 @@ class TDesktop {
   // Re-creates object `name` of the list of class kind `kind` (1 model Main,
   // 2 drawing) as an object of `className`, keeping the values the new class
   // also has. False when the class cannot be instantiated (nothing changes).
-  bool ChangeClass(const std::string& name, const std::string& className, int kind);
+  // ownGroup false: the change joins the undo step already open.
+  bool ChangeClass(const std::string& name, const std::string& className, int kind, bool ownGroup = true);
   // Loads className into a new child scope of scope and appends an `obj`
   // entry named name holding it; nullptr on error (left in scope.Error).
   ntl::TProperty* CreateObject(const std::string& className, ntl::TPropertyList& scope, const std::string& name);

@@ -366,7 +366,7 @@ TProperty* TDesktop::CreateObject(const std::string& className, TPropertyList& s
   return scope.At(index);
 }
 
-bool TDesktop::ChangeClass(const std::string& name, const std::string& className, int kind) {
+bool TDesktop::ChangeClass(const std::string& name, const std::string& className, int kind, bool ownGroup) {
   TPropertyList* list = kind == 2 ? Drawing.Elements.get() : ModelMain();
   if (!list) return false;
   int32_t index = list->IndexOfName(name);
@@ -402,7 +402,7 @@ bool TDesktop::ChangeClass(const std::string& name, const std::string& className
     return false;
   }
 
-  UndoBuffer.BeginGroup();
+  if (ownGroup) UndoBuffer.BeginGroup();
   std::string hidden = "#" + std::to_string(++Drawing.DeletedCounter);
   UndoBuffer.Record({ntl::TUndoKind::ReplaceRename, list, hidden, name, hidden});
   NameElement(entry, hidden);

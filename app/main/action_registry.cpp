@@ -86,7 +86,7 @@ const TActionDef kActions[] = {
     {TCmd::InsertIMarker, M::Insert, 72556, "", R::Graphics, false, false, false, 72509, "IMarker"},
     {TCmd::InsertOther, M::Insert, 70056, "Ins", R::NotYet, true},
 
-    {TCmd::ViewPropertyEditor, M::View, 70060, "", R::NotYet, false, true},
+    {TCmd::ViewPropertyEditor, M::View, 70060, "", R::Graphics, false, true},
     {TCmd::ViewToolbarMain, M::View, 70062, "", R::Always, false, true, true},
     {TCmd::ViewToolbarPrimitives, M::View, 70063, "", R::Always, false, true, true},
     {TCmd::ViewToolbarAnalog, M::View, 70064, "", R::Always, false, true, true},

@@ -1,12 +1,12 @@
 #include "app/main/desktop_windows.h"
 
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QObject>
 
 #include "app/graph/graph_windows.h"
 #include "app/main/normal_geometry.h"
 #include "app/schematic/mdi_child_schematic.h"
+#include "app/schematic/property_changer.h"
 #include "app/text/mdi_child_text.h"
 #include "app/schematic/schematic_view.h"
 
@@ -197,15 +197,17 @@ void TDesktopWindows::ShowError(project::TDesktop&, const ntl::TErrorInfo& error
 }
 
 bool TDesktopWindows::AskValue(project::TDesktop&, const std::string& caption, std::string& value, bool selectAll) {
-  bool ok = false;
-  QInputDialog dialog(mdi_.window());
-  dialog.setWindowTitle(Q(caption));
-  dialog.setLabelText(Q(caption));
-  dialog.setTextValue(Q(value));
-  if (!selectAll) dialog.setOption(QInputDialog::NoButtons, false);
-  ok = dialog.exec() == QDialog::Accepted;
-  if (ok) value = dialog.textValue().toStdString();
-  return ok;
+  if (Changer) return Changer->Ask(caption, value, selectAll);
+  TPropertyChanger changer(mdi_.window());
+  return changer.Ask(caption, value, selectAll);
+}
+
+void TDesktopWindows::AttachPropertyEditor(project::TDesktop& desktop, bool attach) {
+  if (PropertyEditorAttached) PropertyEditorAttached(desktop, attach);
+}
+
+void TDesktopWindows::RefreshPropertyEditor(project::TDesktop& desktop) {
+  if (PropertyEditorRefresh) PropertyEditorRefresh(desktop);
 }
 
 void TDesktopWindows::UpdateMenus(project::TDesktop&) {

@@ -18,6 +18,7 @@ namespace nodra::app {
 class TGraphWindows;
 class TMDIChildSchematic;
 class TMDIChildText;
+class TPropertyChanger;
 struct TSchematicSettings;
 
 class TDesktopWindows : public project::IDesktopViews {
@@ -61,6 +62,12 @@ class TDesktopWindows : public project::IDesktopViews {
   // The project's graph windows and DC value window (set by the main window).
   std::unique_ptr<TGraphWindows> Graphs;
   bool AskValue(project::TDesktop& desktop, const std::string& caption, std::string& value, bool selectAll) override;
+  void AttachPropertyEditor(project::TDesktop& desktop, bool attach) override;
+  void RefreshPropertyEditor(project::TDesktop& desktop) override;
+  // Set by the main window: the program's property editor and value dialog.
+  std::function<void(project::TDesktop&, bool attach)> PropertyEditorAttached;
+  std::function<void(project::TDesktop&)> PropertyEditorRefresh;
+  TPropertyChanger* Changer = nullptr;
 
   // Set by the main window: a new window joins its routing (close questions, menus).
   std::function<void(TMDIChildText&)> TextWindowOpened;

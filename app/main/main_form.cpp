@@ -30,6 +30,8 @@
 #include "app/main/display_refresh.h"
 #include "app/main/desktop_windows.h"
 #include "app/schematic/mdi_child_schematic.h"
+#include "app/schematic/property_changer.h"
+#include "app/schematic/property_editor.h"
 #include "app/main/main_settings.h"
 #include "app/main/main_toolbars.h"
 #include "app/main/normal_geometry.h"
@@ -123,6 +125,15 @@ TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* par
   textCommands_ = std::make_unique<TTextCommands>(this, *ui_);
   about_ = std::make_unique<TAboutBox>(this);
   BuildMenus();
+  // Made before the settings are read: they restore the editor's place.
+  changer_ = new TPropertyChanger(this);
+  propertyEditor_ = new TPropertyEditor(*ui_, *changer_, this);
+  addDockWidget(Qt::RightDockWidgetArea, propertyEditor_);
+  propertyEditor_->HideTemporarily();
+  propertyEditor_->Changed = [this] {
+    if (TOpenProject* p = ProjectOf(mdi_->activeSubWindow())) p->Windows->Redraw(*p->Desktop);
+    UpdateMenuItems();
+  };
   libraryCommands_ = std::make_unique<TLibraryCommands>(*this, *ui_, programFolder_);
   settings_ = std::make_unique<TMainSettings>(*this, *ui_, programFolder_);
   formulaEditor_ = std::make_unique<TAddWatchDialog>(this);
@@ -222,6 +233,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // The editor's place is stored as the user wants it, also when text mode hides it now.
+  propertyEditor_->RevealForSaving();
   settings_->Close(openFiles);
   // A question of the worker nobody will answer must not keep it from ending.
   threadUi_->Close();
@@ -278,6 +291,17 @@ void TMainForm::UpdateMenuItems() {
     p->Windows->ShowModified(p->Desktop->Modified);
   }
   UpdateTitle();
+  // The property editor shows the active project while it is drawn.
+  if (propertyEditor_) {
+    project::TDesktop* drawn = ActiveDesktop();
+    if (drawn && drawn->EditMode != project::kModeGraphics) drawn = nullptr;
+    propertyEditor_->Follow(drawn);
+    if (drawn)
+      propertyEditor_->ShowAgain();
+    else
+      propertyEditor_->HideTemporarily();
+    if (QAction* a = Action(TCmd::ViewPropertyEditor)) a->setChecked(propertyEditor_->Wanted());
+  }
   // Check marks mirror the mode and the display switches.
   const schematic::TViewSwitches& sw = schematicSettings_->Switches;
   const std::pair<TCmd, bool> marks[] = {
@@ -350,6 +374,7 @@ void TMainForm::Run(TCmd cmd) {
     case TCmd::ViewPins:
     case TCmd::ViewVoltages:
     case TCmd::ViewCurrents: ToggleDisplaySwitch(cmd); break;
+    case TCmd::ViewPropertyEditor: propertyEditor_->SetWanted(!propertyEditor_->Wanted()); break;
     case TCmd::EditFind: if (text) textCommands_->Find(*text); break;
     case TCmd::EditFindNext: if (text) textCommands_->FindNext(*text); break;
     case TCmd::EditReplace: if (text) textCommands_->Replace(*text); break;
@@ -634,6 +659,14 @@ QMdiSubWindow* TMainForm::OpenProject(const QString& fileName) {
     w.ExtendRequested = [this] { RunAnalysisCommand(TCmd::AnalysisExtend); };
   };
   p->Windows->PlaceNew = [this](QMdiSubWindow& w) { PlaceNewWindow(w); };
+  p->Windows->Changer = changer_;
+  p->Windows->PropertyEditorAttached = [this](project::TDesktop& d, bool attach) {
+    if (!attach && propertyEditor_->Core().Project() == &d) propertyEditor_->SetProject(nullptr);
+    if (attach && ActiveDesktop() == &d) propertyEditor_->SetProject(&d);
+  };
+  p->Windows->PropertyEditorRefresh = [this](project::TDesktop& d) {
+    if (propertyEditor_->Core().Project() == &d) propertyEditor_->LoadSelection();
+  };
   p->Desktop = std::make_unique<project::TDesktop>(
       project::TDesktopContext{ui_, nullptr, desktops_.get(), p->Windows.get()});
   p->Windows->Graphs->Attach(*p->Desktop);
@@ -696,6 +729,8 @@ void TMainForm::DropProject(TOpenProject& project) {
       projects_.erase(it);
       break;
     }
+  if (gone && propertyEditor_ && propertyEditor_->Core().Project() == gone->Desktop.get())
+    propertyEditor_->SetProject(nullptr);
 }
 
 bool TMainForm::CloseAllProjects() {

@@ -43,6 +43,8 @@ class TAboutBox;
 struct TSchematicSettings;
 class TLibraryCommands;
 class TMainSettings;
+class TPropertyChanger;
+class TPropertyEditor;
 class TStatusLine;
 class TDisplayRefresh;
 class TQtUserInterface;
@@ -115,6 +117,9 @@ class TMainForm : public QMainWindow {
   TSchematicSettings& SchematicSettings() { return *schematicSettings_; }
   // The schematic settings changed: every drawing takes them and its windows repaint.
   void SchematicSettingsChanged();
+  // The tool window "Właściwości" and the value dialog it and the drawings share.
+  TPropertyEditor& PropertyEditor() { return *propertyEditor_; }
+  TPropertyChanger& PropertyChanger() { return *changer_; }
 
   // The name "Projekt<n>.ntl" proposed for a new project in folder.
   static QString ProposedNewName(const QString& folder);
@@ -180,6 +185,8 @@ class TMainForm : public QMainWindow {
   std::unique_ptr<TAnalysisCommands> analysis_;
   QAction* pauseAction_ = nullptr;
   TGraphMeasure* measure_ = nullptr;  // a child of this window
+  TPropertyChanger* changer_ = nullptr;       // a child of this window
+  TPropertyEditor* propertyEditor_ = nullptr;  // a child of this window
 };
 
 }  // namespace nodra::app

@@ -15,7 +15,9 @@
 
 namespace nodra::app {
 
-bool IsSchematicScript(std::string_view name) { return name == "drag" || name == "wire" || name == "place"; }
+bool IsSchematicScript(std::string_view name) {
+  return name == "drag" || name == "wire" || name == "select" || name == "place";
+}
 
 bool RunSchematicScript(TMainForm& form, std::string_view name) {
   auto* window = qobject_cast<TMDIChildSchematic*>(form.MdiArea().activeSubWindow());
@@ -28,12 +30,16 @@ bool RunSchematicScript(TMainForm& form, std::string_view name) {
     const int sx = view.ScreenX(x), sy = view.ScreenY(y);
     if (kind == 0) core.MouseMove(sx, sy, keys);
     if (kind == 1) core.MouseDown(sx, sy, keys);
+    if (kind == 2) core.MouseUp(sx, sy, keys);
   };
   if (name == "drag") {
     at(2.5L, 4, {}, 0);  // the resistor's left lead
     at(2.5L, 4, {}, 1);
     at(2.5L, 5, {}, 0);
     at(2.6L, 6, {}, 0);
+  } else if (name == "select") {
+    at(2.5L, 4, {}, 1);  // a click on the resistor's lead
+    at(2.5L, 4, {}, 2);
   } else if (name == "wire") {
     const schematic::TKeys shift{true, false, false};
     at(-4, 4, shift, 0);

@@ -74,6 +74,8 @@ TSchematicView::TSchematicView(const TSchematicSettings& settings, QWidget* pare
 
 TSchematicView::~TSchematicView() {
   canvas_.Flush();
+  // A window closed with zoom-to-window armed gives its count back (no menu refresh while it dies).
+  if (zoomArmed_ && session_ && session_->Busy > 0) --session_->Busy;
   core_.reset();
   LeaveDrawing();
 }
@@ -90,6 +92,7 @@ schematic::TKeys KeysOf(Qt::KeyboardModifiers m) {
 
 void TSchematicView::SetSession(schematic::TEditSession* session) {
   if (session == session_ && (core_ || !session)) return;
+  SetZoomArmed(false);  // the old session's count goes back with it
   core_.reset();
   session_ = session;
   if (!session_) {
@@ -355,10 +358,22 @@ void TSchematicView::wheelEvent(QWheelEvent* event) {
   QAbstractScrollArea::wheelEvent(event);
 }
 
+void TSchematicView::SetZoomArmed(bool armed) {
+  if (armed == zoomArmed_) return;
+  zoomArmed_ = armed;
+  // An armed zoom is an operation in progress: delete, undo and redo wait for it.
+  if (!session_) return;
+  if (armed)
+    ++session_->Busy;
+  else if (session_->Busy > 0)
+    --session_->Busy;
+  if (session_->StateChanged) session_->StateChanged();
+}
+
 void TSchematicView::ArmZoomWindow(bool armed) {
   if (!armed && !zoomArmed_) return;
   CancelZoomRect();
-  zoomArmed_ = armed;
+  SetZoomArmed(armed);
   ShowCursor(armed ? schematic::TCursorKind::Zoom : schematic::TCursorKind::Arrow);
   if (!armed) emit ZoomWindowDone();
 }
@@ -397,7 +412,7 @@ void TSchematicView::ZoomWindowAt(const QPoint& at) {
     v.XPos = (x1 + x2) / 2;
     v.YPos = (y1 + y2) / 2;
     v.XDiv = v.YDiv = Sane(std::fabs(x2 - x1) / std::max(1, Width()));
-    zoomArmed_ = false;
+    SetZoomArmed(false);
     ShowCursor(schematic::TCursorKind::Arrow);
     PushView(v);
     emit ZoomWindowDone();

@@ -138,6 +138,7 @@ class TSchematicView : public QAbstractScrollArea, public schematic::IEditorView
   void UpdateScrollBars();
   void ResizeImage();
   void LeaveDrawing();
+  void SetZoomArmed(bool armed);
   void DrawZoomRect();  // XOR: drawing it again removes it
   void CancelZoomRect();
   QPoint Constrained(const QPoint& at) const;

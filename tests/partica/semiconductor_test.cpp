@@ -521,5 +521,67 @@ TEST(Jfet, SmallSignalSlopesAtTheOperatingPoint) {
   }
 }
 
+
+// ---------------------------------------------------------------- parameter sweeps
+
+// A sweep rewrites a parameter cell between two iterations without a new
+// Connect. Whatever a model keeps from its parameters (temperature values,
+// junction limits, powers of the grading) must follow, so it then answers
+// to the bit like a model connected with the new value. The biases reach
+// the kept values: junctions beyond their linear limit, breakdown, forward
+// depletion capacitances in a transient step (implicit Euler, so no earlier
+// current enters).
+TEST(Semiconductors, SweptParameterReachesTheNextIteration) {
+  struct TCase {
+    const char* name;
+    const char* model;
+    TValues fixed;  // both models
+    TValues swept;  // the first model gets these after one step with the defaults
+    TValues bias;
+  };
+  const TCase cases[] = {
+      {"D_lev1_Is_beyond_vmax", "D_lev1", {}, {{"Is", 1E-9L}}, {{"#A", 0.9L}}},
+      {"D_Bv_in_breakdown", "D", {}, {{"Bv", 5}}, {{"#A", -4.9L}}},
+      {"D_M_forward_capacitance", "D", {}, {{"M", 0.33L}}, {{"#A", 0.7L}}},
+      {"D_Fc_forward_capacitance", "D", {}, {{"Fc", 0.3L}}, {{"#A", 0.7L}}},
+      {"BJTn_lev1_Ise_beyond_vmax", "BJTn_lev1", {}, {{"Ise", 1E-10L}}, {{"#B", 0.8L}, {"#C", 5}}},
+      {"JFETn_Is_beyond_vmax", "JFETn", {}, {{"Is", 1E-10L}}, {{"#G", 0.9L}}},
+      {"BJTn_Fc_forward_capacitance", "BJTn", {{"Cje", 1E-12L}, {"Cjc", 1E-12L}}, {{"Fc", 0.3L}},
+       {{"#B", 0.7L}, {"#C", 0.1L}}},
+      {"MOSn_Fc_forward_capacitance", "MOSn", {{"Cbd", 1E-12L}, {"Cbs", 1E-12L}, {"Pb", 0.8L}},
+       {{"Fc", 0.3L}}, {{"#G", 2}, {"#D", 0.2L}, {"#B", 0.5L}}},
+  };
+  // Points at a quarter and half the bias, then a step to the bias: all residuals.
+  auto step = [](TFakeHost& host, const TValues& bias) {
+    host.ClearPoints();
+    host.SetKind(kKindTransient);
+    host.SetIntegrationOrder(1);
+    SetVoltages(host, bias, 0.25L);
+    host.StoreAndAccept();
+    host.SetX(1E-9L);
+    SetVoltages(host, bias, 0.5L);
+    host.StoreAndAccept();
+    host.SetX(2E-9L);
+    SetVoltages(host, bias);
+    host.Model().Evaluate();
+    std::vector<Extended> r;
+    for (int eq = 1; eq <= host.EquationCount(); ++eq) r.push_back(host.Model().Residual(eq));
+    return r;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TValues fresh = c.fixed;
+    fresh.insert(fresh.end(), c.swept.begin(), c.swept.end());
+    auto expected = Connected(c.model, fresh);
+    auto swept = Connected(c.model, c.fixed);
+    ASSERT_TRUE(expected && swept);
+    const std::vector<Extended> before = step(*swept, c.bias);
+    for (const auto& [name, value] : c.swept) swept->SetParameter(name, value);
+    const std::vector<Extended> after = step(*swept, c.bias);
+    EXPECT_EQ(after, step(*expected, c.bias));
+    EXPECT_NE(after, before) << "the bias does not reach the swept parameter";
+  }
+}
+
 }  // namespace
 }  // namespace nodra::partica::test

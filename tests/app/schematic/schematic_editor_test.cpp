@@ -140,7 +140,18 @@ TEST_F(SchematicEditorTest, EachStateShowsItsOwnCursor) {
       {"line mode", [&] { w.session.StartLineMode(); }, K::Line},
       {"line mode left", [&] { w.session.Cancel(); }, K::Normal},
       {"zoom window armed", [&] { w.view.ArmZoomWindow(true); }, K::Zoom},
-      {"zoom window disarmed", [&] { w.view.ArmZoomWindow(false); }, K::Arrow},
+      {"Del refused while zoom is armed", [&] {
+         w.drawing.Select(w.drawing.FindEntry("R1"));
+         w.Mouse(QEvent::MouseMove, w.At(0, 0.05L));
+         EXPECT_TRUE(w.session.IsBusy());
+         w.Key(Qt::Key_Delete);
+         EXPECT_NE(w.drawing.FindElement("R1"), nullptr);
+       }, K::Zoom},
+      {"zoom window disarmed", [&] {
+         w.view.ArmZoomWindow(false);
+         EXPECT_FALSE(w.session.IsBusy());
+         w.drawing.ClearSelection();
+       }, K::Arrow},
       {"back in empty space", [&] { w.Mouse(QEvent::MouseMove, w.At(-5, 5)); }, K::Normal},
       {"panning ended", [&] {
          w.Mouse(QEvent::MouseButtonPress, w.At(-5, 5), Qt::MiddleButton);
