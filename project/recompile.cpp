@@ -66,12 +66,13 @@ bool RecompileCircuit(TProjectRun& run, const TRecompileRequest& request, IUserI
   TCircuit* previous = run.Circuit.get();
   const bool check = request.Sender == TRecompileSender::Check;
 
-  // A schematic without changes has nothing new to compile.
+  // A schematic without changes has nothing new to compile, once it has a
+  // usable circuit (a drawing saved before its first run has none yet).
   const bool modified = request.Modified && *request.Modified;
   const bool stale = request.NetlistStale && *request.NetlistStale;
-  if (request.SchematicMode && !modified && !stale && !request.Forced) {
-    result = previous && previous->Status == engine::kStatusOk && !previous->Elements.empty();
-    if (!result && request.NetlistStale) *request.NetlistStale = true;
+  const bool usable = previous && previous->Status == engine::kStatusOk && !previous->Elements.empty();
+  if (request.SchematicMode && !modified && !stale && !request.Forced && usable) {
+    result = true;
     run.LastOutcome = TRecompileOutcome::Unchanged;
     return finish();
   }

@@ -130,6 +130,10 @@ TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* par
   propertyEditor_ = new TPropertyEditor(*ui_, *changer_, this);
   addDockWidget(Qt::RightDockWidgetArea, propertyEditor_);
   propertyEditor_->HideTemporarily();
+  // Its close button switches it off: the View menu's mark follows.
+  connect(propertyEditor_, &QDockWidget::visibilityChanged, this, [this] {
+    if (QAction* a = Action(TCmd::ViewPropertyEditor)) a->setChecked(propertyEditor_->Wanted());
+  });
   propertyEditor_->Changed = [this] {
     if (TOpenProject* p = ProjectOf(mdi_->activeSubWindow())) p->Windows->Redraw(*p->Desktop);
     UpdateMenuItems();

@@ -165,7 +165,10 @@ void TSchematicView::SetInitialView(const TViewState& view) {
 }
 
 void TSchematicView::PushView(const TViewState& view) {
+  // A zoom rectangle being drawn keeps its world anchor when the view pans under it.
+  const Extended anchorX = WorldX(zoomAnchor_.x()), anchorY = WorldY(zoomAnchor_.y());
   view_ = view;
+  if (zoomShown_) zoomAnchor_ = QPoint(ScreenX(anchorX), ScreenY(anchorY));
   history_.push_front(view_);
   while (history_.size() > static_cast<size_t>(kHistoryLimit)) history_.pop_back();
   UpdateScrollBars();

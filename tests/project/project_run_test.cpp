@@ -357,11 +357,15 @@ TEST_F(ProjectRunTest, SchematicWithoutChangesCompilesNothing) {
   bool modified = false, stale = false;
   request.Modified = &modified;
   request.NetlistStale = &stale;
-  // No circuit yet: nothing usable, the netlist must be made first.
+  // No usable circuit yet (a drawing saved before its first run): the text
+  // is compiled at once, here showing its error, instead of nothing happening.
   EXPECT_FALSE(RecompileCircuit(*run_, request, ui_));
-  EXPECT_TRUE(stale);
-  stale = false;
+  EXPECT_EQ(run_->LastOutcome, TRecompileOutcome::CompileError);
+  request.ProjectText = kRc;
+  EXPECT_TRUE(RecompileCircuit(*run_, request, ui_));
+  EXPECT_EQ(run_->LastOutcome, TRecompileOutcome::Compiled);
   ASSERT_TRUE(Compile(kRc));
+  request.ProjectText = "not even NTL";
   const engine::TCircuit* circuit = run_->Circuit.get();
   EXPECT_TRUE(RecompileCircuit(*run_, request, ui_));
   EXPECT_EQ(run_->Circuit.get(), circuit);

@@ -207,6 +207,13 @@ TEST_F(PropertyEditorWindow, HiddenInTextModeAndWhenSwitchedOff) {
   EXPECT_FALSE(form_->Action(TCmd::ViewPropertyEditor)->isChecked());
   form_->Action(TCmd::ViewPropertyEditor)->trigger();
   EXPECT_TRUE(Editor().isVisible());
+  // Its own close button switches it off as the menu does.
+  Editor().close();
+  EXPECT_FALSE(Editor().Wanted());
+  EXPECT_FALSE(form_->Action(TCmd::ViewPropertyEditor)->isChecked());
+  form_->Action(TCmd::EditTextMode)->trigger();
+  form_->Action(TCmd::EditGraphicMode)->trigger();
+  EXPECT_FALSE(Editor().isVisible()) << "it stays off";
 }
 
 TEST_F(PropertyEditorWindow, ValueTextInTheDrawingAsksThroughTheChanger) {

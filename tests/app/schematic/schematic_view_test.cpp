@@ -296,6 +296,23 @@ TEST_F(SchematicViewTest, ZoomToAWindowKeepsTheProportions) {
   }
 }
 
+TEST_F(SchematicViewTest, ZoomRectangleKeepsItsWorldAnchorWhenTheViewPans) {
+  TDevices devices;
+  TFixedView f(200, 120);
+  f.view.SetInitialView({0.1L, 0.1L, 0, 0});
+  f.view.ArmZoomWindow(true);
+  Mouse(f.view, devices.mouse, QEvent::MouseButtonPress, {20, 20});  // world (-8, 4)
+  Mouse(f.view, devices.mouse, QEvent::MouseButtonRelease, {21, 21});
+  f.view.PanRight();  // 40 pixels: the anchor is now at (-20, 20) on the screen
+  Mouse(f.view, devices.mouse, QEvent::MouseMove, {80, 40});
+  Mouse(f.view, devices.mouse, QEvent::MouseButtonPress, {80, 40});
+  // The corner becomes (80, 80): world (2, -2).
+  ASSERT_FALSE(f.view.ZoomWindowArmed());
+  EXPECT_NEAR(static_cast<double>(f.view.XDiv()), 0.05, 1e-12);
+  EXPECT_NEAR(static_cast<double>(f.view.XPos()), -3, 1e-12);
+  EXPECT_NEAR(static_cast<double>(f.view.YPos()), 1, 1e-12);
+}
+
 TEST_F(SchematicViewTest, GridDotsOnlyWhenAtLeastFourPixelsApart) {
   struct {
     const char* name;
