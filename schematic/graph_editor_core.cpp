@@ -207,6 +207,8 @@ void TGraphEditorCore::MouseMove(int sx, int sy, TKeys keys) {
     DragOrigin = t;
     s.Wires.UpdateBands(t.X, t.Y, false);
     s.Wires.DrawBands();
+    // Wires stretched as bands show the wire cursor in every window.
+    if (!s.Wires.Bands.empty()) s.SetCursorAll(TCursorKind::Wire);
     return;
   }
   if (s.Placing()) {
@@ -275,6 +277,7 @@ void TGraphEditorCore::MoveWireEnd(Extended x, Extended y) {
   const Extended grid = s.Settings.GridDiv > 0 ? s.Settings.GridDiv : 1;
   consider(TPoint{Snap(x, grid), Snap(y, grid)});
   s.Wires.UpdateBands(best.X, best.Y, true);
+  s.SetCursorAll(TCursorKind::Wire);
 }
 
 void TGraphEditorCore::MouseUp(int sx, int sy, TKeys keys) {

@@ -209,6 +209,43 @@ TEST(GraphEditor, DraggedSymbolPullsItsWireAndOneUndoPutsItBack) {
   EXPECT_EQ(Wiring(e.t.drawing), (std::vector<std::string>{"W 1,2 4,2", "W 4,0 4,2"}));
 }
 
+TEST(GraphEditor, BandsShowTheWireCursorInEveryWindow) {
+  struct TCase {
+    const char* what;
+    const char* body;
+    bool wire;  // draw a wire from (0, 5); else drag R1 up
+    TCursorKind during;
+  } cases[] = {
+      {"a dragged symbol pulling its wire", "obj R1 = R { }; obj Wire1 = Wire { X1 = 1; X2 = 4; };", false,
+       TCursorKind::Wire},
+      {"a dragged symbol without wires", "obj R1 = R { };", false, TCursorKind::Arrow},
+      {"a wire being drawn", "obj R1 = R { };", true, TCursorKind::Wire},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TEditor e(c.body);
+    TRecordingView secondView;
+    TGraphEditorCore second{e.session, secondView};
+    if (c.wire) {
+      e.Move(0, 5, {true, false, false});
+      e.Down(0, 5, {true, false, false});
+      e.Move(0, 7);
+    } else {
+      e.Move(0, 0.1L);
+      e.Down(0, 0.1L);
+      e.Move(0, 2.1L);
+    }
+    EXPECT_EQ(e.core.Cursor, c.during);
+    if (c.during == TCursorKind::Wire) {
+      EXPECT_EQ(second.Cursor, TCursorKind::Wire);
+    }
+    // Back to what the point shows once the mouse moves on after the release.
+    e.Up(0, c.wire ? 7 : 2.1L);
+    e.Move(-5, -5);
+    EXPECT_EQ(e.core.Cursor, TCursorKind::Normal);
+  }
+}
+
 TEST(GraphEditor, WireByClicksGoesOnFromCornerToCornerAndEndsOnAPin) {
   TEditor e("obj R1 = R { ActX = 6; ActY = 7; };");
   const TKeys shift{true, false, false};
