@@ -80,6 +80,9 @@ TProperty* TDesktop::NewFloatingElement(const TPlaceRequest& r, bool byClass, nt
   Rename(*graphic, name);
 
   TProperty* entry = Drawing.Insert(name, std::unique_ptr<schematic::TGraphElement>(graphic));
+  // Placed by class, it is drawn first where the cursor takes it: nothing
+  // of it may reach the screen before.
+  if (byClass) ++Drawing.DrawLock, ++Drawing.EraseLock;
   graphic->Expand();
   graphic->StoreFields();
   ApplyBody(*scope, r.GraphicText);
@@ -126,7 +129,10 @@ TProperty* TDesktop::PlaceByClass(const std::string& graphicClass, const std::st
     }
   }
   const bool first = !EditSession.Placing();
-  if (first) NameManager.Rebuild(Drawing.Elements.get(), ModelMain());
+  if (first) {
+    NameManager.Rebuild(Drawing.Elements.get(), ModelMain());
+    Drawing.ClearSelection();
+  }
   TPlaceRequest request{graphicClass, modelClass, graphicText, modelText, wantedName};
   ntl::TErrorInfo error;
   TProperty* entry = NewFloatingElement(request, true, error);
@@ -138,9 +144,6 @@ TProperty* TDesktop::PlaceByClass(const std::string& graphicClass, const std::st
   }
   // Texts join no node; everything else may change the connections.
   if (!ntl::SameText(graphicClass, "Text") && !ntl::SameText(graphicClass, "FramedText")) ConnectionsChanged = true;
-  if (first) Drawing.ClearSelection();
-  // Drawn first where the cursor takes it, at the next mouse move.
-  ++Drawing.DrawLock, ++Drawing.EraseLock;
   Drawing.Select(entry);
   schematic::TGraphElement* graphic = schematic::TDrawing::ElementOf(entry);
   graphic->UpdateBounds();

@@ -450,12 +450,17 @@ void TDrawing::ReloadAll() {
 }
 
 void TDrawing::Paint(IEditorView& editor) {
-  if (DrawLock > 0) return;
+  // While locked (a new element waits for the cursor) the selection is not drawn; the rest is.
+  const bool skipSelection = DrawLock > 0;
+  const auto shown = [&](TGraphElement* e) {
+    return !skipSelection || std::none_of(Selection.begin(), Selection.end(),
+                                          [&](TProperty* entry) { return ElementOf(entry) == e; });
+  };
   // Probe labels last, so that they lie on top.
   for (TGraphElement* e : TopLevel())
-    if (!e->IsProbeLabel()) e->Draw(editor);
+    if (!e->IsProbeLabel() && shown(e)) e->Draw(editor);
   for (TGraphElement* e : TopLevel())
-    if (e->IsProbeLabel()) e->Draw(editor);
+    if (e->IsProbeLabel() && shown(e)) e->Draw(editor);
 }
 
 }  // namespace nodra::schematic

@@ -1,6 +1,5 @@
 #include "schematic/graph_editor_core.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -216,9 +215,13 @@ void TGraphEditorCore::MouseMove(int sx, int sy, TKeys keys) {
     SetCursor(TCursorKind::Arrow);
     TPoint t = SnapRelative(world, s.FloatingReference, keys);
     if (d.EraseLock > 0) {
-      // A new element not drawn yet: it jumps to the cursor and appears there.
-      d.DrawLock = std::max(d.DrawLock, 1);
-      d.MoveSelection(t.X - s.FloatingReference.X, t.Y - s.FloatingReference.Y);
+      // A new element not drawn yet: it jumps to the cursor and appears there;
+      // where it was, nothing is to be erased or repaired.
+      for (ntl::TProperty* entry : d.Selection)
+        if (TGraphElement* e = TDrawing::ElementOf(entry)) {
+          e->MoveBy(t.X - s.FloatingReference.X, t.Y - s.FloatingReference.Y);
+          e->Bounds.Shift(t.X - s.FloatingReference.X, t.Y - s.FloatingReference.Y);
+        }
       d.DrawLock = d.EraseLock = 0;
       d.ShowSelection();
     } else if (!SamePoint(t.X, t.Y, s.FloatingReference.X, s.FloatingReference.Y)) {

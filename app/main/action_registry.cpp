@@ -37,12 +37,53 @@ const TActionDef kActions[] = {
     {TCmd::EditFindNext, M::Edit, 70040, "F3", R::TextFindNext},
     {TCmd::EditReplace, M::Edit, 70041, "", R::TextWindow},
 
-    {TCmd::InsertText, M::Insert, 70050, "Ctrl+D", R::NotYet},
+    {TCmd::InsertText, M::Insert, 70050, "Ctrl+D", R::Graphics, false, false, false, 0, "Text"},
     {TCmd::InsertLine, M::Insert, 70051, "Ctrl+L", R::Schematic},
-    {TCmd::InsertArc, M::Insert, 70052, "", R::NotYet},
-    {TCmd::InsertElementName, M::Insert, 70053, "", R::NotYet},
-    {TCmd::InsertModelName, M::Insert, 70054, "", R::NotYet},
-    {TCmd::InsertPin, M::Insert, 70055, "", R::NotYet},
+    {TCmd::InsertArc, M::Insert, 70052, "", R::Graphics, false, false, false, 0, "Arc"},
+    {TCmd::InsertElementName, M::Insert, 70053, "", R::Graphics, false, false, false, 0, "ElementName"},
+    {TCmd::InsertModelName, M::Insert, 70054, "", R::Graphics, false, false, false, 0, "ModelName"},
+    {TCmd::InsertPin, M::Insert, 70055, "", R::Graphics, false, false, false, 0, "Pin"},
+    {TCmd::InsertNodeName, M::Insert, 72554, "", R::Graphics, false, false, false, 0, "FramedText"},
+    {TCmd::InsertVoltageDc, M::Insert, 72520, "", R::Graphics, true, false, false, 72500, "V"},
+    {TCmd::InsertVoltageSin, M::Insert, 72521, "", R::Graphics, false, false, false, 72500, "VSin"},
+    {TCmd::InsertVoltageRect, M::Insert, 72522, "", R::Graphics, false, false, false, 72500, "Vrect"},
+    {TCmd::InsertVoltageVv, M::Insert, 72523, "", R::Graphics, false, false, false, 72500, "Vv"},
+    {TCmd::InsertVoltageVi, M::Insert, 72524, "", R::Graphics, false, false, false, 72500, "Vi"},
+    {TCmd::InsertCurrentDc, M::Insert, 72520, "", R::Graphics, false, false, false, 72501, "I"},
+    {TCmd::InsertCurrentSin, M::Insert, 72521, "", R::Graphics, false, false, false, 72501, "ISin"},
+    {TCmd::InsertCurrentIv, M::Insert, 72523, "", R::Graphics, false, false, false, 72501, "Iv"},
+    {TCmd::InsertCurrentIi, M::Insert, 72524, "", R::Graphics, false, false, false, 72501, "Ii"},
+    {TCmd::InsertGround, M::Insert, 72525, "", R::Graphics, false, false, false, 72502, "Ground"},
+    {TCmd::InsertSupplyPin, M::Insert, 72526, "", R::Graphics, false, false, false, 72502, "Voltage"},
+    {TCmd::InsertResistor, M::Insert, 72527, "", R::Graphics, false, false, false, 72503, "R"},
+    {TCmd::InsertCapacitor, M::Insert, 72528, "", R::Graphics, false, false, false, 72503, "C"},
+    {TCmd::InsertInductor, M::Insert, 72529, "", R::Graphics, false, false, false, 72503, "L"},
+    {TCmd::InsertDiode, M::Insert, 72530, "", R::Graphics, false, false, false, 72504, "D"},
+    {TCmd::InsertZener, M::Insert, 72531, "", R::Graphics, false, false, false, 72504, "Dz"},
+    {TCmd::InsertDiodeCapacitance, M::Insert, 72532, "", R::Never, false, false, false, 72504, nullptr},
+    {TCmd::InsertDiodeTunnel, M::Insert, 72533, "", R::Never, false, false, false, 72504, nullptr},
+    {TCmd::InsertNpn, M::Insert, 72534, "", R::Graphics, false, false, false, 72505, "BJTn"},
+    {TCmd::InsertPnp, M::Insert, 72535, "", R::Graphics, false, false, false, 72505, "BJTp"},
+    {TCmd::InsertJfetN, M::Insert, 72536, "", R::Graphics, false, false, false, 72505, "JFETn"},
+    {TCmd::InsertJfetP, M::Insert, 72537, "", R::Graphics, false, false, false, 72505, "JFETp"},
+    {TCmd::InsertMosN, M::Insert, 72538, "", R::Never, false, false, false, 72505, nullptr},
+    {TCmd::InsertMosP, M::Insert, 72539, "", R::Never, false, false, false, 72505, nullptr},
+    {TCmd::InsertOpAmp, M::Insert, 72540, "", R::Graphics, false, false, false, 72506, "OpAmp"},
+    {TCmd::InsertOpAmpLim, M::Insert, 72541, "", R::Graphics, false, false, false, 72506, "OpAmpLim"},
+    {TCmd::InsertSwitchV, M::Insert, 72542, "", R::Graphics, false, false, false, 72507, "SWv"},
+    {TCmd::InsertSwitchI, M::Insert, 72543, "", R::Graphics, false, false, false, 72507, "SWi"},
+    {TCmd::InsertNot, M::Insert, 72582, "", R::Graphics, false, false, false, 72508, "NOT"},
+    {TCmd::InsertAnd, M::Insert, 72583, "", R::Graphics, false, false, false, 72508, "AND"},
+    {TCmd::InsertNand, M::Insert, 72584, "", R::Graphics, false, false, false, 72508, "NAND"},
+    {TCmd::InsertOr, M::Insert, 72585, "", R::Graphics, false, false, false, 72508, "OR"},
+    {TCmd::InsertNor, M::Insert, 72586, "", R::Graphics, false, false, false, 72508, "NOR"},
+    {TCmd::InsertXor, M::Insert, 72587, "", R::Graphics, false, false, false, 72508, "XOR"},
+    {TCmd::InsertNxor, M::Insert, 72588, "", R::Graphics, false, false, false, 72508, "NXOR"},
+    {TCmd::InsertFlipFlopRs, M::Insert, 72551, "", R::Never, true, false, false, 72508, nullptr},
+    {TCmd::InsertFlipFlopD, M::Insert, 72552, "", R::Never, false, false, false, 72508, nullptr},
+    {TCmd::InsertFlipFlopJk, M::Insert, 72553, "", R::Never, false, false, false, 72508, nullptr},
+    {TCmd::InsertVMarker, M::Insert, 72555, "", R::Graphics, false, false, false, 72509, "VMarker"},
+    {TCmd::InsertIMarker, M::Insert, 72556, "", R::Graphics, false, false, false, 72509, "IMarker"},
     {TCmd::InsertOther, M::Insert, 70056, "Ins", R::NotYet, true},
 
     {TCmd::ViewPropertyEditor, M::View, 70060, "", R::Graphics, false, true},
@@ -113,9 +154,16 @@ bool IsEnabled(TEnableRule rule, const TWindowState& s) {
     case R::Paste: return (s.Text && s.CanPaste) || (s.Schematic && s.DrawingClipboard);
     case R::Transform: return s.Schematic && s.SchematicSelection;
     case R::Schematic: return s.Schematic;
-    case R::NotYet: return false;
+    case R::NotYet:
+    case R::Never: return false;
   }
   return false;
+}
+
+const char* PlaceClassOf(TCmd cmd) {
+  for (const TActionDef& def : kActions)
+    if (def.Cmd == cmd) return def.PlaceClass;
+  return nullptr;
 }
 
 std::vector<std::string> ResolveShortcuts(std::span<const TActionDef> defs, const std::vector<bool>& enabled) {

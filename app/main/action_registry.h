@@ -15,7 +15,13 @@ enum class TCmd {
   FilePrinterSetup, FilePrintGraph, FilePrintNetlist, FileExit,
   EditGraphicMode, EditTextMode, EditUndo, EditRedo, EditCut, EditCopy, EditPaste, EditRotate, EditFlip,
   EditFind, EditFindNext, EditReplace,
-  InsertText, InsertLine, InsertArc, InsertElementName, InsertModelName, InsertPin, InsertOther,
+  InsertText, InsertLine, InsertArc, InsertElementName, InsertModelName, InsertPin, InsertNodeName,
+  InsertVoltageDc, InsertVoltageSin, InsertVoltageRect, InsertVoltageVv, InsertVoltageVi,
+  InsertCurrentDc, InsertCurrentSin, InsertCurrentIv, InsertCurrentIi, InsertGround, InsertSupplyPin,
+  InsertResistor, InsertCapacitor, InsertInductor, InsertDiode, InsertZener, InsertDiodeCapacitance,
+  InsertDiodeTunnel, InsertNpn, InsertPnp, InsertJfetN, InsertJfetP, InsertMosN, InsertMosP, InsertOpAmp,
+  InsertOpAmpLim, InsertSwitchV, InsertSwitchI, InsertNot, InsertAnd, InsertNand, InsertOr, InsertNor, InsertXor,
+  InsertNxor, InsertFlipFlopRs, InsertFlipFlopD, InsertFlipFlopJk, InsertVMarker, InsertIMarker, InsertOther,
   ViewPropertyEditor, ViewToolbarMain, ViewToolbarPrimitives, ViewToolbarAnalog, ViewToolbarDigital,
   ViewToolbarCoordinates, ViewElementNames, ViewElementValues, ViewModelNames, ViewPins, ViewVoltages,
   ViewCurrents,
@@ -50,6 +56,7 @@ enum class TEnableRule {
   Transform,     // a schematic window with a selection (rotate, flip)
   Schematic,     // an active schematic window
   NotYet,        // the command is not built yet: always disabled
+  Never,         // kept in the menu for devices without a model: always disabled
 };
 
 struct TActionDef {
@@ -61,6 +68,8 @@ struct TActionDef {
   bool Separator = false;  // a separator goes before the item
   bool Checkable = false;
   bool InToolbarsSubmenu = false;
+  int SubmenuMsg = 0;               // the Insert submenu the item is in; 0: the menu itself
+  const char* PlaceClass = nullptr;  // the graphic class a place command places
 };
 
 std::span<const TActionDef> MainActions();
@@ -89,6 +98,9 @@ struct TWindowState {
 };
 
 bool IsEnabled(TEnableRule rule, const TWindowState& state);
+
+// The graphic class a place command places, or nullptr for other commands.
+const char* PlaceClassOf(TCmd cmd);
 
 // The shortcut each command carries now. A key assigned to two commands goes
 // to the first enabled one in registry order (the Insert commands before the

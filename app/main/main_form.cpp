@@ -39,6 +39,8 @@
 #include "app/text/mdi_child_text.h"
 #include "app/main/nodra_application.h"
 #include "app/main/qt_user_interface.h"
+#include "app/schematic/place_messages.h"
+#include "app/schematic/symbol_icons.h"
 #include "app/schematic/schematic_messages.h"
 #include "app/schematic/schematic_view.h"
 #include "app/main/status_line.h"
@@ -144,7 +146,7 @@ TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* par
   // "Zatrzymaj obliczenia": the simulation thread stays parked while it is down.
   pauseAction_ = new QAction(GMsg(kMsgStopComputation), this);
   pauseAction_->setCheckable(true);
-  pauseAction_->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
+  pauseAction_->setIcon(ThemeIcon("media-playback-pause", TDrawnIcon::Pause));
   connect(pauseAction_, &QAction::triggered, this, [this](bool on) {
     if (on)
       simThread_->Pause();
@@ -187,6 +189,7 @@ TMainForm::~TMainForm() {
 
 void TMainForm::BuildMenus() {
   std::map<TMenu, QMenu*> menus;
+  std::map<int, QMenu*> submenus;
   QMenu* toolbars = nullptr;
   for (const TActionDef& def : MainActions()) {
     QMenu*& menu = menus[def.Menu];
@@ -198,11 +201,21 @@ void TMainForm::BuildMenus() {
       }
     }
     QMenu* target = menu;
+    bool separator = def.Separator;
     if (def.InToolbarsSubmenu) {
       if (!toolbars) toolbars = menu->addMenu(M(kMsgMenuToolbars));
       target = toolbars;
+    } else if (def.SubmenuMsg) {
+      // A submenu opens with its first item; that item's separator goes before it.
+      QMenu*& sub = submenus[def.SubmenuMsg];
+      if (!sub) {
+        if (separator) menu->addSeparator();
+        separator = false;
+        sub = menu->addMenu(M(def.SubmenuMsg));
+      }
+      target = sub;
     }
-    if (def.Separator) target->addSeparator();
+    if (separator) target->addSeparator();
     QAction* action = target->addAction(M(def.CaptionMsg));
     action->setCheckable(def.Checkable);
     action->setShortcut(QKeySequence(QString::fromLatin1(def.Shortcut), QKeySequence::PortableText));
@@ -274,7 +287,10 @@ void TMainForm::UpdateMenuItems() {
     }
     state.Graphics = p->Desktop->EditMode == project::kModeGraphics;
     state.Results = CanShowAnalysisInfo(p->Desktop.get());
-    if (state.Graphics) status_->SetHelp(M(kMsgSchematicWindowHint));
+    if (state.Graphics && p->Desktop->EditSession.Placing())
+      status_->SetHelp(M(kMsgPlacingHint));
+    else if (state.Graphics && !p->Desktop->EditSession.LineMode)
+      status_->SetHelp(M(kMsgSchematicWindowHint));
     // Every window of a project shows whether the project has unsaved changes.
     p->Windows->ShowModified(p->Desktop->Modified);
   }
@@ -386,9 +402,25 @@ void TMainForm::Run(TCmd cmd) {
     case TCmd::WindowMinimizeAll:
       for (QMdiSubWindow* w : mdi_->subWindowList()) w->showMinimized();
       break;
-    default: break;  // commands still to come are disabled
+    default:
+      if (const char* graphicClass = PlaceClassOf(cmd)) PlaceSymbol(graphicClass);
+      break;  // commands still to come are disabled
   }
   UpdateMenuItems();
+}
+
+void TMainForm::PlaceSymbol(const std::string& graphicClass, const std::string& modelClass) {
+  TOpenProject* p = ProjectOf(mdi_->activeSubWindow());
+  project::TDesktop* d = p ? p->Desktop.get() : nullptr;
+  if (!d || d->EditMode != project::kModeGraphics) return;
+  // The element follows the cursor in the project's schematic windows.
+  if (!qobject_cast<TMDIChildSchematic*>(mdi_->activeSubWindow()))
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+      if (qobject_cast<TMDIChildSchematic*>(w) && ProjectOf(w) == p) {
+        mdi_->setActiveSubWindow(w);
+        break;
+      }
+  d->PlaceByClass(graphicClass, modelClass);
 }
 
 bool TMainForm::RunSchematic(TCmd cmd) {

@@ -134,6 +134,8 @@ class TMainForm : public QMainWindow {
   void Run(TCmd cmd);
   // Commands of an active schematic window; false when they are not its.
   bool RunSchematic(TCmd cmd);
+  // A new element of the class follows the cursor in the active project's schematic.
+  void PlaceSymbol(const std::string& graphicClass, const std::string& modelClass = {});
   TMDIChildText* FindText(const QString& fileName) const;
   bool AskSave(TMDIChildText& window);
 

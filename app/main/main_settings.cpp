@@ -78,7 +78,7 @@ void FromSchematic(const TSchematicSettings& s, TProgramSettings& p) {
 }  // namespace
 
 TMainSettings::TMainSettings(TMainForm& form, IUserInterface& ui, std::string programFolder)
-    : form_(form), ui_(ui), programFolder_(std::move(programFolder)), toolbars_(new TMainToolbars(form)) {
+    : form_(form), ui_(ui), programFolder_(std::move(programFolder)), toolbars_(new TMainToolbars(form, programFolder_)) {
   // Windows opened by any command get the look when they first show up.
   connect(&form.MdiArea(), &QMdiArea::subWindowActivated, this, [this] { StyleTextWindows(false); });
   connect(&form.LibraryCommands(), &TLibraryCommands::ColorsApplied, this, [this] { StyleTextWindows(true); });

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "app/main/main_form.h"
+#include "app/schematic/place_messages.h"
+#include "app/schematic/symbol_icons.h"
 #include "ntl/messages.h"
 
 namespace nodra::app {
@@ -20,24 +22,74 @@ struct TBarDef {
   std::initializer_list<TCmd> Buttons;
 };
 
-// The place commands of the symbol bars arrive with the schematic editor;
-// until then those bars hold nothing.
 const TBarDef kBars[] = {
     {TToolbar::Main, 70062, TCmd::ViewToolbarMain,
      {TCmd::FileOpen, TCmd::FileSave, TCmd::EditCut, TCmd::EditCopy, TCmd::EditPaste, TCmd::AnalysisRepeat,
       TCmd::AnalysisRun}},
     {TToolbar::Primitives, 70063, TCmd::ViewToolbarPrimitives,
-     {TCmd::InsertLine, TCmd::InsertArc, TCmd::InsertText, TCmd::InsertOther}},
+     {TCmd::InsertNodeName, TCmd::InsertVMarker, TCmd::InsertIMarker, TCmd::InsertLine, TCmd::InsertArc,
+      TCmd::InsertText, TCmd::InsertOther}},
     {TToolbar::Coordinates, 70066, TCmd::ViewToolbarCoordinates, {}},
-    {TToolbar::Symbols, 70064, TCmd::ViewToolbarAnalog, {}},
-    {TToolbar::Digital, 70065, TCmd::ViewToolbarDigital, {}},
+    {TToolbar::Symbols, 70064, TCmd::ViewToolbarAnalog,
+     {TCmd::InsertVoltageSin, TCmd::InsertCurrentSin, TCmd::InsertGround, TCmd::InsertSupplyPin,
+      TCmd::InsertResistor, TCmd::InsertCapacitor, TCmd::InsertInductor, TCmd::InsertDiode, TCmd::InsertNpn,
+      TCmd::InsertPnp, TCmd::InsertOpAmp, TCmd::InsertOpAmpLim}},
+    {TToolbar::Digital, 70065, TCmd::ViewToolbarDigital,
+     {TCmd::InsertNot, TCmd::InsertAnd, TCmd::InsertNand, TCmd::InsertOr, TCmd::InsertNor, TCmd::InsertXor,
+      TCmd::InsertNxor}},
+};
+
+// Button hints that differ from the menu captions.
+const std::pair<TCmd, int> kHints[] = {
+    {TCmd::InsertInductor, kMsgHintInductor}, {TCmd::InsertDiode, kMsgHintDiode},
+    {TCmd::InsertText, kMsgHintText},         {TCmd::InsertArc, kMsgHintArc},
+    {TCmd::InsertLine, kMsgHintLine},         {TCmd::InsertNodeName, kMsgHintNodeName},
+    {TCmd::InsertVoltageSin, kMsgHintVoltageSin}, {TCmd::InsertCurrentSin, kMsgHintCurrentSin},
+    {TCmd::InsertNpn, kMsgHintNpn},           {TCmd::InsertPnp, kMsgHintPnp},
+    {TCmd::InsertOpAmp, kMsgHintOpAmp},       {TCmd::InsertOpAmpLim, kMsgHintOpAmpLim},
+    {TCmd::InsertOther, kMsgHintOther},
+};
+
+// Commands whose icon is not a symbol: the theme's, else a drawn one.
+struct TThemed {
+  TCmd Cmd;
+  const char* Name;  // freedesktop icon name
+  TDrawnIcon Fallback;
+};
+const TThemed kThemed[] = {
+    {TCmd::FileOpen, "document-open", TDrawnIcon::Open},
+    {TCmd::FileSave, "document-save", TDrawnIcon::Save},
+    {TCmd::EditCut, "edit-cut", TDrawnIcon::Cut},
+    {TCmd::EditCopy, "edit-copy", TDrawnIcon::Copy},
+    {TCmd::EditPaste, "edit-paste", TDrawnIcon::Paste},
+    {TCmd::EditUndo, "edit-undo", TDrawnIcon::Undo},
+    {TCmd::EditRedo, "edit-redo", TDrawnIcon::Redo},
+    {TCmd::AnalysisRepeat, "view-refresh", TDrawnIcon::Repeat},
+    {TCmd::AnalysisRun, "media-playback-start", TDrawnIcon::Run},
+    {TCmd::InsertLine, "draw-line", TDrawnIcon::Line},
+    {TCmd::InsertArc, "draw-arc", TDrawnIcon::Arc},
+    {TCmd::InsertText, "draw-text", TDrawnIcon::Text},
+    {TCmd::InsertNodeName, "", TDrawnIcon::NodeName},
+    {TCmd::InsertVMarker, "", TDrawnIcon::VoltageMarker},
+    {TCmd::InsertIMarker, "", TDrawnIcon::CurrentMarker},
+    {TCmd::InsertOther, "list-add", TDrawnIcon::Other},
 };
 
 Qt::ToolBarArea AreaOf(int dockSite) { return dockSite == 2 ? Qt::BottomToolBarArea : Qt::TopToolBarArea; }
 
 }  // namespace
 
-TMainToolbars::TMainToolbars(TMainForm& form) : QObject(&form), form_(form) {
+TMainToolbars::TMainToolbars(TMainForm& form, const std::string& programFolder)
+    : QObject(&form), form_(form), icons_(std::make_unique<TSymbolIcons>(programFolder + "/StdLibrary.ntl")) {
+  for (const auto& [cmd, hint] : kHints)
+    if (QAction* action = form.Action(cmd)) action->setToolTip(QString::fromStdString(Msg(hint)));
+  for (const TThemed& t : kThemed)
+    if (QAction* action = form.Action(t.Cmd))
+      action->setIcon(*t.Name ? ThemeIcon(t.Name, t.Fallback) : DrawnIcon(t.Fallback));
+  // A symbol button shows the symbol it places.
+  for (const TActionDef& def : MainActions())
+    if (QAction* action = def.PlaceClass ? form.Action(def.Cmd) : nullptr; action && action->icon().isNull())
+      action->setIcon(icons_->Symbol(def.PlaceClass));
   for (const TBarDef& def : kBars) {
     auto* bar = new QToolBar(QString::fromStdString(Msg(def.CaptionMsg)), &form);
     bar->setObjectName(QLatin1String(ToolbarStem(def.Bar)) + QStringLiteral("TB"));
@@ -61,6 +113,8 @@ TMainToolbars::TMainToolbars(TMainForm& form) : QObject(&form), form_(form) {
     }
   }
 }
+
+TMainToolbars::~TMainToolbars() = default;
 
 void TMainToolbars::Apply(const TProgramSettings& settings) {
   // Each area gets its bars in the stored order: by row, then from the left.

@@ -4,6 +4,8 @@
 
 #include <QObject>
 #include <array>
+#include <memory>
+#include <string>
 
 #include "app/settings/program_settings.h"
 
@@ -14,14 +16,17 @@ class QToolBar;
 namespace nodra::app {
 
 class TMainForm;
+class TSymbolIcons;
 
 class TMainToolbars : public QObject {
   Q_OBJECT
 
  public:
   // Builds the bars from the form's commands; the View menu's toolbar
-  // commands show and hide them.
-  explicit TMainToolbars(TMainForm& form);
+  // commands show and hide them. The symbol buttons' icons are drawn from
+  // the standard library in programFolder.
+  TMainToolbars(TMainForm& form, const std::string& programFolder);
+  ~TMainToolbars() override;
 
   QToolBar* Bar(TToolbar bar) const { return bars_[static_cast<int>(bar)]; }
 
@@ -33,6 +38,7 @@ class TMainToolbars : public QObject {
 
  private:
   TMainForm& form_;
+  std::unique_ptr<TSymbolIcons> icons_;
   std::array<QToolBar*, kToolbarCount> bars_{};
   std::array<QAction*, kToolbarCount> views_{};  // the View menu's switches
 };

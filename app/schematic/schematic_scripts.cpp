@@ -1,8 +1,13 @@
 #include "app/schematic/schematic_scripts.h"
 
+#include <QAction>
 #include <QMdiArea>
+#include <QToolBar>
+#include <cmath>
 
 #include "app/main/main_form.h"
+#include "app/main/main_settings.h"
+#include "app/main/main_toolbars.h"
 #include "app/schematic/mdi_child_schematic.h"
 #include "app/schematic/schematic_view.h"
 #include "project/desktop.h"
@@ -10,7 +15,9 @@
 
 namespace nodra::app {
 
-bool IsSchematicScript(std::string_view name) { return name == "drag" || name == "wire" || name == "select"; }
+bool IsSchematicScript(std::string_view name) {
+  return name == "drag" || name == "wire" || name == "select" || name == "place";
+}
 
 bool RunSchematicScript(TMainForm& form, std::string_view name) {
   auto* window = qobject_cast<TMDIChildSchematic*>(form.MdiArea().activeSubWindow());
@@ -40,6 +47,21 @@ bool RunSchematicScript(TMainForm& form, std::string_view name) {
     at(-4, 3, {}, 0);
     at(-3, 1, {}, 0);
     at(-1.2L, 0.1L, {}, 0);
+  }
+  if (name == "place") {
+    // A resistor from its button, turned, following the cursor right of the drawing.
+    project::TDesktop* desktop = form.ActiveDesktop();
+    if (!desktop) return false;
+    // Every symbol bar whole in the picture: they go on a row of their own.
+    form.insertToolBarBreak(form.Settings().Toolbars().Bar(TToolbar::Symbols));
+    view.ZoomOut();
+    desktop->Drawing.RecomputeBounds();
+    const schematic::TRect box = desktop->Drawing.Bounds;
+    const Extended x = std::round(static_cast<double>(box.X2)) + 4, y = std::round(static_cast<double>(box.CentreY()));
+    form.Action(TCmd::InsertResistor)->trigger();
+    at(x - 1, y, {}, 0);
+    desktop->EditSession.Rotate();
+    at(x, y, {}, 0);
   }
   view.viewport()->update();
   // The picture's program closes afterwards: a scripted edit asks no save question.

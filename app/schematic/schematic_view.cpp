@@ -276,8 +276,11 @@ void TSchematicView::DrawGrid(Extended left, Extended bottom, Extended right, Ex
   const long rows = std::lround(static_cast<double>(std::floor((firstY - bottom / step) + 1e-9L))) + 1;
   for (long r = 0; r < rows; ++r)
     for (long c = 0; c < columns; ++c) canvas_.Pixel(ScreenX((firstX + c) * step), ScreenY((firstY - r) * step));
-  if (!wholeSurface) return;
   const int ox = ScreenX(0), oy = ScreenY(0);
+  // A repaired area holding the origin gets its mark back too.
+  if (!wholeSurface && !(ScreenX(left) - 4 <= ox && ox <= ScreenX(right) + 4 && ScreenY(top) - 4 <= oy &&
+                         oy <= ScreenY(bottom) + 4))
+    return;
   canvas_.SetPen(schematic::TPen{kOriginColor, 0, 1, schematic::TPenMode::Copy});
   canvas_.Line(ox - 3, oy - 3, ox + 4, oy + 4);
   canvas_.Line(ox - 3, oy + 3, ox + 4, oy - 4);

@@ -445,9 +445,16 @@ TEST(Drawing, PaintingUsesColoursAndPutsLabelsOnTop) {
   EXPECT_EQ(t.view.Recorder.Calls[0], "pen 0 0 2 copy") << "erased in the background colour";
   t.view.Recorder.Calls.clear();
   ++t.drawing.DrawLock;
-  t.drawing.Paint(t.view);
+  ++t.drawing.EraseLock;
   t.Get("L1")->Show();
   EXPECT_TRUE(t.view.Recorder.Calls.empty());
+  // Locked, a full paint leaves out the selection (a new element waiting for the cursor) and draws the rest.
+  for (TGraphElement* e : t.drawing.TopLevel()) t.drawing.Select(t.drawing.FindEntry(e->Name));
+  t.drawing.Paint(t.view);
+  EXPECT_TRUE(t.view.Recorder.Calls.empty());
+  t.drawing.Deselect(t.drawing.FindEntry("L1"));
+  t.drawing.Paint(t.view);
+  EXPECT_FALSE(t.view.Recorder.Calls.empty());
 }
 
 TEST(Drawing, PaintingPerKind) {

@@ -99,3 +99,42 @@ TEST(ActionRegistry, EnablingRules) {
 
 }  // namespace
 }  // namespace nodra::app
+
+namespace nodra::app {
+namespace {
+
+TEST(ActionRegistry, PlaceCommandsCoverTheSymbolClassesInGraphicsModeOnly) {
+  TWindowState graphics;
+  graphics.Child = graphics.Desktop = graphics.Project = graphics.Graphics = true;
+  TWindowState text;
+  text.Child = text.Desktop = text.Project = text.Text = true;
+  std::set<std::string> placed;
+  int never = 0;
+  for (const auto& def : MainActions()) {
+    if (def.PlaceClass) {
+      EXPECT_TRUE(placed.insert(def.PlaceClass).second) << def.PlaceClass << " placed twice";
+      EXPECT_EQ(PlaceClassOf(def.Cmd), std::string(def.PlaceClass));
+      EXPECT_EQ(def.Menu, TMenu::Insert);
+      EXPECT_TRUE(IsEnabled(def.Rule, graphics)) << def.PlaceClass;
+      EXPECT_FALSE(IsEnabled(def.Rule, text)) << def.PlaceClass;
+    } else {
+      EXPECT_EQ(PlaceClassOf(def.Cmd), nullptr);
+    }
+    if (def.Rule == TEnableRule::Never) {
+      ++never;
+      EXPECT_FALSE(IsEnabled(def.Rule, graphics));
+    }
+  }
+  EXPECT_EQ(placed, (std::set<std::string>{"R",      "C",        "L",     "D",     "Dz",          "V",
+                                           "I",      "VSin",     "ISin",  "Vrect", "Vv",          "Vi",
+                                           "Iv",     "Ii",       "Ground", "Voltage", "OpAmp",    "OpAmpLim",
+                                           "BJTn",   "BJTp",     "JFETn", "JFETp", "SWv",         "SWi",
+                                           "NOT",    "AND",      "NAND",  "OR",    "NOR",         "XOR",
+                                           "NXOR",   "VMarker",  "IMarker", "ElementName", "ModelName", "Text",
+                                           "FramedText", "Arc", "Pin"}));
+  // Capacitance and tunnel diodes, the two MOSFETs and three flip-flops: listed, never enabled.
+  EXPECT_EQ(never, 7);
+}
+
+}  // namespace
+}  // namespace nodra::app
