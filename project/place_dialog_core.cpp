@@ -222,6 +222,8 @@ void TPlaceDialogCore::Update() {
   ntl::FreeLibraryCache(*main->Root());
 }
 
+int TPlaceDialogCore::BackgroundColor() const { return desktop_ ? desktop_->Drawing.Switches.BackgroundColor : 0; }
+
 bool TPlaceDialogCore::CanAccept() const {
   if (changeMode_) return selected_ >= 0;
   return !selection_.GraphicClass.empty();

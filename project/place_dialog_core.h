@@ -75,6 +75,8 @@ class TPlaceDialogCore {
   const TPlaceSelection& Selection() const { return selection_; }
   // The symbol's picture; null without a graphic class or when it does not load.
   TSymbolPicture* Picture() const { return picture_.get(); }
+  // The colour index the project's schematic is drawn on, for the picture's background.
+  int BackgroundColor() const;
   // "&Wstaw": a symbol is known (in class-change mode: a class is chosen).
   bool CanAccept() const;
   // Class-change mode's answer: the chosen class.

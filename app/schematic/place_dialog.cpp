@@ -65,18 +65,23 @@ class TPlacePreview : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    // Cleared and drawn as the project's schematic windows draw: same colours, same code.
     QImage image(size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
+    {
+      TPreviewView view(image, TPictureFit{});
+      view.Surface().BackgroundIndex = core_.BackgroundColor();
+      view.Surface().Fill(core_.BackgroundColor());
+      view.Surface().Flush();
+    }
     if (TSymbolPicture* picture = core_.Picture(); picture && !picture->Bounds().IsEmpty()) {
       TPreviewView view(image, FitPicture(picture->Bounds(), width(), height(), kPreviewMargin,
                                           kPreviewMaxPixelsPerUnit));
+      view.Surface().BackgroundIndex = core_.BackgroundColor();
       picture->Paint(view);
       view.Surface().Flush();
     }
     QPainter painter(this);
     painter.drawImage(0, 0, image);
-    painter.setPen(palette().color(QPalette::Mid));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
   }
 
  private:
@@ -160,10 +165,7 @@ TdlgPlaceElement::TdlgPlaceElement(modelapi::TLibrariesSetup& setup, QWidget* pa
   all->addWidget(buttons);
   resize(600, 460);
 
-  connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
-    core_.TypeAhead(text.toStdString());
-    ShowSelection();
-  });
+  connect(name_, &QLineEdit::textEdited, this, &TdlgPlaceElement::TypeName);
   connect(classes_, &QListWidget::currentRowChanged, this, [this](int row) {
     if (filling_ || row == core_.Selected()) return;
     core_.Select(row);
@@ -191,6 +193,12 @@ TdlgPlaceElement::TdlgPlaceElement(modelapi::TLibrariesSetup& setup, QWidget* pa
 }
 
 TdlgPlaceElement::~TdlgPlaceElement() = default;
+
+void TdlgPlaceElement::TypeName(const QString& text) {
+  if (name_->text() != text) name_->setText(text);
+  core_.TypeAhead(text.toStdString());
+  ShowSelection();
+}
 
 bool TdlgPlaceElement::PictureShown() const { return pictureStack_->currentWidget() == preview_; }
 QWidget& TdlgPlaceElement::Preview() const { return *preview_; }
@@ -229,7 +237,10 @@ void TdlgPlaceElement::Show() {
 void TdlgPlaceElement::ShowSelection() {
   filling_ = true;
   classes_->setCurrentRow(core_.Selected());
-  if (QListWidgetItem* item = classes_->currentItem()) classes_->scrollToItem(item);
+  // A jump (typing, another list) brings the class to the middle; a step keeps the view.
+  if (QListWidgetItem* item = classes_->currentItem())
+    if (!classes_->viewport()->rect().contains(classes_->visualItemRect(item)))
+      classes_->scrollToItem(item, QAbstractItemView::PositionAtCenter);
   filling_ = false;
   const TPlaceSelection& s = core_.Selection();
   graphicClass_->setText(Q(s.GraphicClass));

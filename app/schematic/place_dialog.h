@@ -48,6 +48,8 @@ class TdlgPlaceElement : public QDialog {
   QLabel& DescriptionLabel() const { return *description_; }
   QListWidget& ParameterList() const { return *parameters_; }
   QPushButton& InsertButton() const { return *insert_; }
+  // As if text were typed into the name box.
+  void TypeName(const QString& text);
   // The preview when a symbol shows, else the panel "[Nie można wyświetlić grafiki]".
   bool PictureShown() const;
   QWidget& Preview() const;
