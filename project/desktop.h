@@ -148,6 +148,10 @@ class TDesktop {
   static std::string BackupFileOf(const std::string& projectFile) { return projectFile + "~"; }
   // The generated NTL of a graphics-mode project (empty lines on an error, which is returned).
   ntl::TErrorInfo GeneratedLines(ntl::TStringList& lines, bool compress);
+  // One half of the generated NTL: kind 1 the netlist's classes, 2 the drawing's.
+  ntl::TErrorInfo GeneratedPartLines(int kind, ntl::TStringList& lines, bool compress);
+  // The classes of the known libraries are read again when next needed (a library changed).
+  void ForgetLibraryClasses() { libraryScope_.reset(); }
   // Connection analysis when connections changed (graphics mode only).
   void RegenerateNetlist();
   // Compiles what the project shows (the text, or the netlist the drawing

@@ -243,6 +243,10 @@ bool TDesktop::Recompile(TRecompileSender sender, bool forced) {
 }
 
 ntl::TErrorInfo TDesktop::GeneratedLines(ntl::TStringList& lines, bool compress) {
+  return GeneratedPartLines(0, lines, compress);
+}
+
+ntl::TErrorInfo TDesktop::GeneratedPartLines(int kind, ntl::TStringList& lines, bool compress) {
   ntl::TErrorInfo error;
   if (!NetlistCircuit) {
     error.Code = -1;
@@ -252,7 +256,8 @@ ntl::TErrorInfo TDesktop::GeneratedLines(ntl::TStringList& lines, bool compress)
   TRecordingOff off(UndoBuffer);
   // A placed symbol is written as its class plus the placement.
   Drawing.Collapse();
-  error = ntl::WriteProjectLines(ModelMain(), Drawing.Elements.get(), compress, KnownLibraryClasses(), lines);
+  error = ntl::WriteProjectLines(kind == 2 ? nullptr : ModelMain(), kind == 1 ? nullptr : Drawing.Elements.get(),
+                                 compress, KnownLibraryClasses(), lines);
   Drawing.Expand();
   if (error.Code != 0) lines.clear();
   return error;

@@ -26,6 +26,7 @@
 #include "app/main/app_messages.h"
 #include "app/main/gui_thread_ui.h"
 #include "app/main/help_window.h"
+#include "app/main/class_library_commands.h"
 #include "app/main/library_commands.h"
 #include "app/main/display_refresh.h"
 #include "app/main/desktop_windows.h"
@@ -139,6 +140,7 @@ TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* par
     UpdateMenuItems();
   };
   libraryCommands_ = std::make_unique<TLibraryCommands>(*this, *ui_, programFolder_);
+  classLibraryCommands_ = std::make_unique<TClassLibraryCommands>(*this, *ui_);
   settings_ = std::make_unique<TMainSettings>(*this, *ui_, programFolder_);
   formulaEditor_ = std::make_unique<TAddWatchDialog>(this);
   analysis_ = std::make_unique<TAnalysisCommands>(this, *ui_);
@@ -312,7 +314,8 @@ void TMainForm::UpdateMenuItems() {
       {TCmd::EditGraphicMode, state.Graphics}, {TCmd::EditTextMode, state.Project && !state.Graphics},
       {TCmd::ViewElementNames, sw.ElementNamesVisible}, {TCmd::ViewElementValues, sw.ElementValuesVisible},
       {TCmd::ViewModelNames, sw.ModelNamesVisible}, {TCmd::ViewPins, sw.PinsVisible},
-      {TCmd::ViewVoltages, sw.VMarkersVisible}, {TCmd::ViewCurrents, sw.IMarkersVisible}};
+      {TCmd::ViewVoltages, sw.VMarkersVisible}, {TCmd::ViewCurrents, sw.IMarkersVisible},
+      {TCmd::FileCompression, TClassLibraryCommands::CompressionMarked(ActiveDesktop())}};
   for (const auto& [cmd, on] : marks)
     if (QAction* a = Action(cmd)) a->setChecked(on);
   const auto defs = MainActions();
@@ -347,6 +350,10 @@ void TMainForm::Run(TCmd cmd) {
     return;
   }
   if (libraryCommands_->Run(cmd)) {
+    UpdateMenuItems();
+    return;
+  }
+  if (classLibraryCommands_->Run(cmd)) {
     UpdateMenuItems();
     return;
   }
@@ -704,6 +711,12 @@ QMdiSubWindow* TMainForm::OpenProject(const QString& fileName) {
 project::TDesktop* TMainForm::ActiveDesktop() const {
   TOpenProject* p = ProjectOf(mdi_->activeSubWindow());
   return p ? p->Desktop.get() : nullptr;
+}
+
+std::vector<project::TDesktop*> TMainForm::Desktops() const {
+  std::vector<project::TDesktop*> all;
+  for (const auto& p : projects_) all.push_back(p->Desktop.get());
+  return all;
 }
 
 TMainForm::TOpenProject* TMainForm::ProjectOf(const QMdiSubWindow* window) const {

@@ -42,6 +42,7 @@ class THelpWindow;
 class TAboutBox;
 struct TSchematicSettings;
 class TLibraryCommands;
+class TClassLibraryCommands;
 class TMainSettings;
 class TPropertyChanger;
 class TPropertyEditor;
@@ -100,6 +101,10 @@ class TMainForm : public QMainWindow {
   QMdiSubWindow* OpenProject(const QString& fileName);
   // The desktop of the active window, or null.
   project::TDesktop* ActiveDesktop() const;
+  // The desktops of all open projects.
+  std::vector<project::TDesktop*> Desktops() const;
+  // Saving the active drawn project as a library class.
+  TClassLibraryCommands& ClassLibraryCommands() { return *classLibraryCommands_; }
   // True when no open project has a task left to compute.
   bool SimulationDone();
   // Every graph window of every project reads its buffers again.
@@ -181,6 +186,7 @@ class TMainForm : public QMainWindow {
   std::vector<std::unique_ptr<TOpenProject>> projects_;
   std::unique_ptr<TMainSettings> settings_;
   std::unique_ptr<TLibraryCommands> libraryCommands_;
+  std::unique_ptr<TClassLibraryCommands> classLibraryCommands_;
   std::unique_ptr<TAddWatchDialog> formulaEditor_;
   std::unique_ptr<TAnalysisCommands> analysis_;
   QAction* pauseAction_ = nullptr;

@@ -41,6 +41,7 @@
 #include "app/main/main_form.h"
 #include "app/main/main_settings.h"
 #include "app/main/status_line.h"
+#include "app/schematic/add_to_library_dialog.h"
 #include "app/settings/algorithm_setup.h"
 #include "app/settings/color_table_dialog.h"
 #include "app/settings/graph_setup.h"
@@ -232,6 +233,7 @@ TEST_F(EnglishInterfaceTest, EveryWindowAndDialogShowsEnglish) {
       {"Fourier transform", [this] { return new TFourierSetup(ui); }},
       {"extend range", [] { return new TExtendRangeDialog(); }},
       {"formula editor", [] { return new TAddWatchDialog(); }},
+      {"save project as class", [] { return new TdlgAddToLibrary(); }},
   };
   for (const auto& [name, make] : dialogs) {
     std::unique_ptr<QWidget> w(make());
