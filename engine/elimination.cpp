@@ -103,7 +103,12 @@ void TEq::EliminateFrom(int32_t from) {
     for (int32_t s = 0; s < pivotRow.Used; ++s)
       if (pivotRow.Col[s] > k) {
         pivotRow_.emplace_back(pivotRow.Col[s], pivotRow.Value[s]);
-        if (plan) plan->Pivot.push_back(s);
+        if (plan) {
+          plan->Pivot.push_back(s);
+          plan->PivotCol.push_back(pivotRow.Col[s]);
+          if (upper_.size() < plan->Pivot.size()) upper_.resize(plan->Pivot.size());
+          upper_[plan->Pivot.size() - 1] = pivotRow.Value[s];
+        }
       }
     const Extended pivotRhs = rhs_[pivotEq];
 
@@ -165,6 +170,7 @@ int32_t TEq::Replay() {
     for (int32_t s = row.StructCount; s < row.Used; ++s) row.Value[s] = 0;
   }
   fillIns_ = static_cast<int64_t>(plan->Fills.size());
+  if (upper_.size() < plan->Pivot.size()) upper_.resize(plan->Pivot.size());
   for (int32_t k = 0; k + 1 < n; ++k) {
     const TPivot pivot = ReplayPivot(*plan, k);
     if (pivot.Eq != plan->Steps[k].PivotEq || pivot.Magnitude == 0) {
@@ -176,6 +182,8 @@ int32_t TEq::Replay() {
       }
       Install(q, k);
       plan = &plans_[q];
+      if (upper_.size() < plan->Pivot.size()) upper_.resize(plan->Pivot.size());
+      CaptureUpper(q, k);
       plan->LastUse = replayed_ + full_;
     }
     const TPlanStep& step = plan->Steps[k];
@@ -195,10 +203,9 @@ int32_t TEq::Replay() {
     }
     const int32_t pivotBegin = before ? before->PivotEnd : 0;
     const int32_t width = step.PivotEnd - pivotBegin;
-    pivotValues_.resize(width);
-    for (int32_t j = 0; j < width; ++j) pivotValues_[j] = row[plan->Pivot[pivotBegin + j]];
+    Extended* v = upper_.data() + pivotBegin;
+    for (int32_t j = 0; j < width; ++j) v[j] = row[plan->Pivot[pivotBegin + j]];
     const Extended pivotRhs = rhs_[pivot.Eq];
-    const Extended* v = pivotValues_.data();
     for (int32_t t = before ? before->TargetEnd : 0; t < step.TargetEnd; ++t) {
       const TPlanTarget& target = plan->Targets[t];
       Extended* values = rows_[target.Eq].Value.data();
@@ -287,6 +294,7 @@ void TEq::StartPlan(int32_t p, int32_t k) {
     fresh.Steps.assign(old.Steps.begin(), old.Steps.begin() + k);
     fresh.Norm.assign(old.Norm.begin(), old.Norm.begin() + last.NormEnd);
     fresh.Pivot.assign(old.Pivot.begin(), old.Pivot.begin() + last.PivotEnd);
+    fresh.PivotCol.assign(old.PivotCol.begin(), old.PivotCol.begin() + last.PivotEnd);
     fresh.Targets.assign(old.Targets.begin(), old.Targets.begin() + last.TargetEnd);
     fresh.Slots.assign(old.Slots.begin(), old.Slots.begin() + last.SlotsEnd);
     for (const TFillIn& f : old.Fills) {
@@ -312,7 +320,16 @@ void TEq::ForgetPlans() {
   Free(plans_);
   active_ = -1;
   planTooLarge_ = false;
-  Free(pivotValues_);
+  Free(upper_);
+}
+
+void TEq::CaptureUpper(int32_t q, int32_t k) {
+  const TPlan& plan = plans_[q];
+  int32_t i = 0;
+  for (int32_t step = 0; step < k; ++step) {
+    const Extended* row = rows_[plan.Steps[step].PivotEq].Value.data();
+    for (; i < plan.Steps[step].PivotEnd; ++i) upper_[i] = row[plan.Pivot[i]];
+  }
 }
 
 // The last pivot is not normalised; it must exist and not be tiny.

@@ -453,7 +453,8 @@ bool TEq::ComputeResiduals() {
 
 // Solves J·Δ = −F from the eliminated rows. The active plan, when the
 // elimination followed one to the end, lists each pivot row's slots right of
-// its pivot in storage order: the same terms in the same order as the scan.
+// its pivot in storage order, and upper_ holds their values: the same terms
+// in the same order as the scan, read from flat lists.
 void TEq::BackSubstitute() {
   const int32_t n = N();
   const TPlan* plan =
@@ -463,9 +464,10 @@ void TEq::BackSubstitute() {
     const TRow& row = rows_[eq];
     Extended s = rhs_[eq];
     if (plan && k + 1 < n) {
-      const int32_t* slot = plan->Pivot.data();
+      const int32_t* col = plan->PivotCol.data();
+      const Extended* u = upper_.data();
       for (int32_t i = k > 0 ? plan->Steps[k - 1].PivotEnd : 0; i < plan->Steps[k].PivotEnd; ++i)
-        s += row.Value[slot[i]] * delta_[row.Col[slot[i]]];
+        s += u[i] * delta_[col[i]];
     } else {
       for (int32_t i = 0; i < row.Used; ++i)
         if (row.Col[i] > k) s += row.Value[i] * delta_[row.Col[i]];
@@ -507,8 +509,10 @@ bool TEq::UpdateUnknowns(int32_t iteration, bool damping) {
     if (!converged && iteration <= MaxIterations - 2) continue;
     // The test judges the undamped step.
     const Extended full = deltaNew_[k];
-    const Extended r = std::fabs((std::fabs(v) + kTiny) / (std::fabs(v + full) + kTiny) - 1);
-    const bool passed = (r <= relTol && updated * v >= 0) || std::fabs(full) <= absTol;
+    // The absolute test first: a step that passes it needs no division.
+    const bool passed = std::fabs(full) <= absTol ||
+                        (std::fabs((std::fabs(v) + kTiny) / (std::fabs(v + full) + kTiny) - 1) <= relTol &&
+                         updated * v >= 0);
     if (!passed) {
       records_[k].Converged = false;
       converged = false;

@@ -229,6 +229,7 @@ class TEq {
   struct TPlan {
     std::vector<TPlanStep> Steps;
     std::vector<int32_t> Norm, Pivot, Slots;
+    std::vector<int32_t> PivotCol;  // per Pivot slot: its column
     std::vector<TPlanTarget> Targets;
     std::vector<TFillIn> Fills;  // in creation order
     std::vector<int32_t> Used;   // per equation: used entries after the elimination
@@ -238,7 +239,11 @@ class TEq {
   int32_t active_ = -1;  // the plan whose fill pattern the rows hold, or -1
   bool planTooLarge_ = false;
   int64_t replayed_ = 0, full_ = 0;
-  std::vector<Extended> pivotValues_;
+  // Per Pivot slot of the active plan: the normalised value the last
+  // elimination left there, read by back substitution as one flat list.
+  std::vector<Extended> upper_;
+  // Fills upper_ for steps 0..k-1 of plan q from the rows.
+  void CaptureUpper(int32_t q, int32_t k);
   Extended probe_ = 0;  // a cell no equation can involve
 };
 

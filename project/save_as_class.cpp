@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <set>
+#include <string>
 #include <system_error>
 
 #include "ntl/atomic_file.h"
@@ -114,7 +114,8 @@ class TTempFile {
     std::error_code ec;
     folder_ = fs::temp_directory_path(ec).string();
     if (ec) folder_ = "/tmp";
-    std::string pattern = (fs::path(folder_) / "nodra-class-XXXXXX.ntl").string();
+    std::string pattern =
+        (fs::path(folder_) / ("nodra-class-" + std::to_string(::getpid()) + "-XXXXXX.ntl")).string();
     int fd = ::mkstemps(pattern.data(), 4);
     if (fd < 0) return;
     ::close(fd);

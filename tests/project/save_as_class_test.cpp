@@ -236,9 +236,10 @@ TEST_F(SaveAsClass, AnUnwritableLibraryIsToldAndNothingChanges) {
   EXPECT_EQ(Messages(), std::vector<std::string>{MsgWith(kMsgLibraryNotWritten, library)});
   EXPECT_EQ(ReadAll(library), "model Old = { };\r\n");
   EXPECT_EQ(d.SaveAsModelStr, "before");
-  // No temporary text is left behind.
+  // No temporary text of this process is left behind.
+  const std::string temp = "nodra-class-" + std::to_string(::getpid()) + "-";
   for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
-    EXPECT_FALSE(entry.path().filename().string().starts_with("nodra-class-")) << entry.path();
+    EXPECT_FALSE(entry.path().filename().string().starts_with(temp)) << entry.path();
 }
 
 TEST_F(SaveAsClass, TheProjectFlagsAreAsBeforeWhateverTheOutcome) {

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
 #include <limits>
 
 namespace nodra::results {
@@ -42,6 +46,65 @@ TEST(ExportNumber, GeneralFifteenDigitFormat) {
       {"not a number", std::numeric_limits<Extended>::quiet_NaN(), '.', "NAN"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatExportNumber(c.value, c.decimal), c.expected) << c.name;
+}
+
+// The digits printf gives, "d.dddddddddddddde±x", laid out as the export
+// writes them with '.': the reference the fast digit path must match.
+std::string PrintfReference(Extended value) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.14Le", std::fabs(value));
+  std::string text(buf);
+  const std::size_t e = text.find('e');
+  std::string digits;
+  for (char c : text.substr(0, e))
+    if (c != '.') digits += c;
+  const int exponent = std::stoi(text.substr(e + 1));
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  std::string out = value < 0 ? "-" : "";
+  if (exponent < -5 || exponent >= 15) {
+    out += digits.substr(0, 1);
+    if (digits.size() > 1) out += "." + digits.substr(1);
+    return out + "E" + std::to_string(exponent);
+  }
+  if (exponent >= 0) {
+    const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole) return out + digits + std::string(whole - digits.size(), '0');
+    return out + digits.substr(0, whole) + "." + digits.substr(whole);
+  }
+  return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+}
+
+// Random 64-bit mantissas over the whole exponent range, exact ties
+// (2^-22 has 16 digits ending in 5), values next to powers of ten and to
+// the rounding boundary, and 80-bit results of the kind a transient stores.
+TEST(ExportNumber, SameDigitsAsPrintfEverywhere) {
+  std::vector<Extended> values = {std::ldexp(1.0L, -22), std::ldexp(3.0L, -23), std::ldexp(1.0L, -40),
+                                  0.1L, 1e-13L, 1e14L, 1e-14L, 9.99999999999999e-14L, 99999999999999.95L,
+                                  999999999999999.5L, 0.0049999999999999995L, 1.0L / 3e-10L, 5e-3L / 2500,
+                                  std::numeric_limits<Extended>::denorm_min(), std::numeric_limits<Extended>::max()};
+  for (int e = -30; e <= 30; ++e) {
+    const Extended p = std::pow(10.0L, e);
+    values.insert(values.end(), {p, std::nextafter(p, 0.0L), std::nextafter(p, 2 * p), p * 0.999999999999999L,
+                                 p * 9.999999999999995L, p * 1.000000000000005L});
+  }
+  std::mt19937_64 random(12345);
+  for (int i = 0; i < 200000; ++i) {
+    const uint64_t mantissa = random() | (uint64_t{1} << 63);
+    const int exponent = static_cast<int>(random() % 240) - 150 - 63;
+    values.push_back(std::ldexp(static_cast<Extended>(mantissa), exponent));
+  }
+  for (int i = 0; i < 20000; ++i) {
+    const uint64_t mantissa = random() | (uint64_t{1} << 63);
+    values.push_back(std::ldexp(static_cast<Extended>(mantissa), static_cast<int>(random() % 32000) - 16000));
+  }
+  int mismatches = 0;
+  for (Extended v : values)
+    for (Extended signedValue : {v, -v}) {
+      const std::string expected = PrintfReference(signedValue);
+      const std::string got = FormatExportNumber(signedValue);
+      if (got != expected && ++mismatches <= 10) ADD_FAILURE() << expected << " != " << got;
+    }
+  EXPECT_EQ(mismatches, 0);
 }
 
 std::unique_ptr<TDataBuffer> MakeRun(Extended repeatValue, std::vector<Extended> xs) {
