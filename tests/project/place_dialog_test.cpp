@@ -229,6 +229,24 @@ TEST_F(PlaceDialog, ChosenClassShowsSymbolModelAndDescription) {
   EXPECT_FALSE(d_->Modified);
 }
 
+TEST_F(PlaceDialog, EveryOfferedClassPreviewsWithoutATrace) {
+  core_->Open(*d_);
+  const int32_t before = d_->ModelMain()->Count();
+  for (bool graphics : {false, true}) {
+    core_->SetGraphics(graphics);
+    for (int i = 0; i < static_cast<int>(core_->Classes().size()); ++i) {
+      core_->Select(i);
+      const std::string& name = core_->Classes()[i];
+      if (graphics) EXPECT_EQ(core_->Selection().GraphicClass, name);
+      if (!graphics) EXPECT_EQ(core_->Selection().ModelClass, name);
+    }
+  }
+  EXPECT_EQ(d_->ModelMain()->Count(), before) << "scratch objects stay out of the circuit";
+  EXPECT_FALSE(d_->UndoBuffer.CanUndo());
+  for (const auto& e : ui_.entries)
+    if (e.type == TRecordingUserInterface::Entry::Message) ADD_FAILURE() << "message: " << e.text;
+}
+
 TEST_F(PlaceDialog, InsertPlacesAFloatingElement) {
   core_->Open(*d_);
   core_->SetGraphics(true);
