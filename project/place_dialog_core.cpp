@@ -213,7 +213,17 @@ void TPlaceDialogCore::Update() {
     selection_.Description = TakeDescription(selection_.Parameters);
     if (!graphics_) {
       if (values.Find("DefGraphic")) selection_.GraphicClass = Unquoted(values.GetString("DefGraphic"));
-      if (!selection_.GraphicClass.empty()) loadPicture(selection_.GraphicClass);
+      if (!selection_.GraphicClass.empty()) {
+        loadPicture(selection_.GraphicClass);
+      } else {
+        // The engine's own models name no symbol; the symbol of the model's
+        // name that names this model back is the one the toolbars place.
+        loadPicture(selection_.ModelClass);
+        if (picture_ && ntl::SameText(Unquoted(picture_->Properties()->GetString("DefModel")), selection_.ModelClass))
+          selection_.GraphicClass = selection_.ModelClass;
+        else
+          picture_.reset();
+      }
     }
   }
   model.reset();

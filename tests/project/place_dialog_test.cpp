@@ -205,7 +205,8 @@ TEST_F(PlaceDialog, ChosenClassShowsSymbolModelAndDescription) {
       {"a symbol names its model", true, "R", "R", "R", "float R = ", "", true},
       {"a project symbol with a project model", true, "myAmp", "myAmp", "Filter", "float F = ", "Own low-pass", true},
       {"a model names its symbol", false, "Filter", "R", "Filter", "float F = ", "Own low-pass", true},
-      {"a model without a symbol", false, "Dz", "", "Dz", "Bv = ", "", false},
+      {"a standard model takes the symbol of its name", false, "Dz", "Dz", "Dz", "Bv = ", "", true},
+      {"a model without a symbol", false, "RB", "", "RB", "float G = ", "", false},
       {"a library symbol over a library model", true, "rbox", "rbox", "RB", "float G = ", "", true},
   };
   for (const TCase& c : cases) {

@@ -99,10 +99,16 @@ TEST_F(PlaceDialogWindow, TypingAndArrowsChooseAndOkPlacesAFloatingElement) {
   WhenShown([&](TdlgPlaceElement& d) {
     EXPECT_EQ(d.windowTitle().toStdString(), Msg(project::kMsgInsertObject));
     EXPECT_TRUE(d.ModelsButton().isChecked()) << "models first";
-    // Dz is a model without a symbol: nothing to show, nothing to insert.
+    // A standard model shows the symbol of its name and may be inserted.
     Type(d.NameBox(), QStringLiteral("dz"));
     EXPECT_EQ(ChosenRow(d), "Dz");
-    EXPECT_EQ(d.ModelLabel().text(), "Dz");
+    EXPECT_EQ(d.GraphicLabel().text(), "Dz");
+    EXPECT_TRUE(d.PictureShown());
+    EXPECT_TRUE(d.InsertButton().isEnabled());
+    // LL (coupled inductors) has no symbol: nothing to show, nothing to insert.
+    Type(d.NameBox(), QStringLiteral("ll"));
+    EXPECT_EQ(ChosenRow(d), "LL");
+    EXPECT_EQ(d.ModelLabel().text(), "LL");
     EXPECT_TRUE(d.GraphicLabel().text().isEmpty());
     sawNoPicture = !d.PictureShown();
     EXPECT_FALSE(d.InsertButton().isEnabled());
