@@ -32,19 +32,35 @@ TSymbolPicture::TSymbolPicture(ntl::ICompileHooks& hooks, const std::vector<std:
     ntl::Prescan(*root, file, false);
     if (root->Error.Failed()) break;
   }
-  ntl::TPropertyList& scope = *root;
+  drawing_.Switches.PinsVisible = drawing_.Switches.ElementNamesVisible = drawing_.Switches.ModelNamesVisible =
+      drawing_.Switches.ElementValuesVisible = false;
+  const bool failed = root->Error.Failed();
+  error_ = root->Error;
+  drawing_.SetElements(std::move(root));
+  if (!failed) Load(className);
+}
+
+TSymbolPicture::TSymbolPicture(ntl::TPropertyList& classes, const std::string& className) {
+  ntl::TPropertyList& source = *classes.Root();
+  auto root = std::make_unique<ntl::TPropertyList>();
+  root->ShareCompilation(source);
+  ntl::SetHooks(*root, &ntl::HooksOf(source));
+  root->ClassKind = 2;
+  root->ProjectFile = source.ProjectFile;
   drawing_.Switches.PinsVisible = drawing_.Switches.ElementNamesVisible = drawing_.Switches.ModelNamesVisible =
       drawing_.Switches.ElementValuesVisible = false;
   drawing_.SetElements(std::move(root));
-  if (scope.Error.Failed()) {
-    error_ = scope.Error;
-    return;
-  }
+  Load(className);
+}
+
+void TSymbolPicture::Load(const std::string& className) {
+  ntl::TPropertyList& scope = *drawing_.Elements;
   std::unique_ptr<ntl::TCustomElement> element = Instantiate(className, scope, className);
   auto* graphic = dynamic_cast<schematic::TGraphElement*>(element.get());
   if (!graphic) {
     error_ = scope.Error;
     scope.Error.Clear();
+    ntl::FreeLibraryCache(scope);
     return;
   }
   element.release();
@@ -60,6 +76,10 @@ TSymbolPicture::TSymbolPicture(ntl::ICompileHooks& hooks, const std::vector<std:
 TSymbolPicture::~TSymbolPicture() = default;
 
 schematic::TRect TSymbolPicture::Bounds() const { return element_ ? element_->Bounds : schematic::TRect{}; }
+
+ntl::TPropertyList* TSymbolPicture::Properties() const {
+  return element_ ? element_->Properties.get() : nullptr;
+}
 
 void TSymbolPicture::Paint(schematic::IEditorView& view) {
   if (element_) element_->Draw(view);

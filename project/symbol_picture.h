@@ -33,6 +33,9 @@ class TSymbolPicture {
   // graphic classes (InstallGraphicHooks).
   TSymbolPicture(ntl::ICompileHooks& hooks, const std::vector<std::string>& libraryFiles,
                  const std::string& className);
+  // Loads className from the classes a project's drawing already reads
+  // (its own and its libraries'); classes must outlive the picture.
+  TSymbolPicture(ntl::TPropertyList& classes, const std::string& className);
   ~TSymbolPicture();
   TSymbolPicture(const TSymbolPicture&) = delete;
   TSymbolPicture& operator=(const TSymbolPicture&) = delete;
@@ -44,11 +47,16 @@ class TSymbolPicture {
   schematic::TRect Bounds() const;
   // Paints the shape through view's mapping and canvas.
   void Paint(schematic::IEditorView& view);
+  // The loaded symbol's properties (DefModel, DefName...); null when not loaded.
+  ntl::TPropertyList* Properties() const;
 
  private:
   schematic::TDrawing drawing_;
   schematic::TGraphElement* element_ = nullptr;
   ntl::TErrorInfo error_;
+
+  // Instantiates className into the drawing's root scope.
+  void Load(const std::string& className);
 };
 
 }  // namespace nodra::project

@@ -84,7 +84,7 @@ const TActionDef kActions[] = {
     {TCmd::InsertFlipFlopJk, M::Insert, 72553, "", R::Never, false, false, false, 72508, nullptr},
     {TCmd::InsertVMarker, M::Insert, 72555, "", R::Graphics, false, false, false, 72509, "VMarker"},
     {TCmd::InsertIMarker, M::Insert, 72556, "", R::Graphics, false, false, false, 72509, "IMarker"},
-    {TCmd::InsertOther, M::Insert, 70056, "Ins", R::NotYet, true},
+    {TCmd::InsertOther, M::Insert, 70056, "Ins", R::Graphics, true},
 
     {TCmd::ViewPropertyEditor, M::View, 70060, "", R::Graphics, false, true},
     {TCmd::ViewToolbarMain, M::View, 70062, "", R::Always, false, true, true},

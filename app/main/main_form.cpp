@@ -32,6 +32,7 @@
 #include "app/main/desktop_windows.h"
 #include "app/schematic/mdi_child_schematic.h"
 #include "app/schematic/property_changer.h"
+#include "app/schematic/place_dialog.h"
 #include "app/schematic/property_editor.h"
 #include "app/main/main_settings.h"
 #include "app/main/main_toolbars.h"
@@ -135,6 +136,10 @@ TMainForm::TMainForm(IUserInterface* ui, std::string programFolder, QWidget* par
   connect(propertyEditor_, &QDockWidget::visibilityChanged, this, [this] {
     if (QAction* a = Action(TCmd::ViewPropertyEditor)) a->setChecked(propertyEditor_->Wanted());
   });
+  propertyEditor_->ChooseClass = [this](const std::string& current, bool graphic) -> std::optional<std::string> {
+    project::TDesktop* d = propertyEditor_->Core().Project();
+    return d ? PlaceDialog().ChooseClass(*d, current, graphic) : std::nullopt;
+  };
   propertyEditor_->Changed = [this] {
     if (TOpenProject* p = ProjectOf(mdi_->activeSubWindow())) p->Windows->Redraw(*p->Desktop);
     UpdateMenuItems();
@@ -394,6 +399,7 @@ void TMainForm::Run(TCmd cmd) {
     case TCmd::HelpModels: Help().ShowTopic(1); break;
     case TCmd::HelpAbout: about_->exec(); break;
     case TCmd::AnalysisCheck: CheckProject(); break;
+    case TCmd::InsertOther: InsertOther(); break;
     case TCmd::AnalysisInfo: ShowAnalysisInfo(ActiveDesktop(), this); break;
     case TCmd::AnalysisRun:
     case TCmd::AnalysisRepeat:

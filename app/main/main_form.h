@@ -46,6 +46,7 @@ class TClassLibraryCommands;
 class TMainSettings;
 class TPropertyChanger;
 class TPropertyEditor;
+class TdlgPlaceElement;
 class TStatusLine;
 class TDisplayRefresh;
 class TQtUserInterface;
@@ -125,6 +126,8 @@ class TMainForm : public QMainWindow {
   // The tool window "Właściwości" and the value dialog it and the drawings share.
   TPropertyEditor& PropertyEditor() { return *propertyEditor_; }
   TPropertyChanger& PropertyChanger() { return *changer_; }
+  // "Wstaw obiekt", made on first use; the property editor's browse button uses it too.
+  TdlgPlaceElement& PlaceDialog();
 
   // The name "Projekt<n>.ntl" proposed for a new project in folder.
   static QString ProposedNewName(const QString& folder);
@@ -141,6 +144,8 @@ class TMainForm : public QMainWindow {
   bool RunSchematic(TCmd cmd);
   // A new element of the class follows the cursor in the active project's schematic.
   void PlaceSymbol(const std::string& graphicClass, const std::string& modelClass = {});
+  // "Inny element...": the insert dialog, then the chosen element follows the cursor.
+  void InsertOther();
   TMDIChildText* FindText(const QString& fileName) const;
   bool AskSave(TMDIChildText& window);
 
@@ -193,6 +198,7 @@ class TMainForm : public QMainWindow {
   TGraphMeasure* measure_ = nullptr;  // a child of this window
   TPropertyChanger* changer_ = nullptr;       // a child of this window
   TPropertyEditor* propertyEditor_ = nullptr;  // a child of this window
+  TdlgPlaceElement* placeDialog_ = nullptr;    // a child of this window
 };
 
 }  // namespace nodra::app

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QMdiArea>
+#include <QRadioButton>
+#include <QTimer>
 #include <QToolBar>
 #include <cmath>
 
@@ -9,6 +11,7 @@
 #include "app/main/main_settings.h"
 #include "app/main/main_toolbars.h"
 #include "app/schematic/mdi_child_schematic.h"
+#include "app/schematic/place_dialog.h"
 #include "app/schematic/schematic_view.h"
 #include "project/desktop.h"
 #include "schematic/graph_editor_core.h"
@@ -16,7 +19,7 @@
 namespace nodra::app {
 
 bool IsSchematicScript(std::string_view name) {
-  return name == "drag" || name == "wire" || name == "select" || name == "place";
+  return name == "drag" || name == "wire" || name == "select" || name == "place" || name == "insert";
 }
 
 bool RunSchematicScript(TMainForm& form, std::string_view name) {
@@ -62,6 +65,17 @@ bool RunSchematicScript(TMainForm& form, std::string_view name) {
     at(x - 1, y, {}, 0);
     desktop->EditSession.Rotate();
     at(x, y, {}, 0);
+  }
+  if (name == "insert") {
+    // "Inny element..." with an op-amp chosen among the symbols. The dialog
+    // is modal: it opens once this script has returned.
+    QTimer::singleShot(0, &form, [&form] { form.Action(TCmd::InsertOther)->trigger(); });
+    QTimer::singleShot(100, &form, [&form] {
+      TdlgPlaceElement& dialog = form.PlaceDialog();
+      if (!dialog.isVisible()) return;
+      dialog.GraphicsButton().click();
+      dialog.TypeName(QStringLiteral("OpAmp"));
+    });
   }
   view.viewport()->update();
   // The picture's program closes afterwards: a scripted edit asks no save question.

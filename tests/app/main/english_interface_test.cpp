@@ -216,6 +216,7 @@ TEST_F(EnglishInterfaceTest, EveryWindowAndDialogShowsEnglish) {
   form.LibraryCommands().LibrariesDialog();
   form.LibraryCommands().ColorsDialog();
   form.AboutBox();
+  form.PlaceDialog();
   form.Help();
   form.UpdateMenuItems();
   CheckWidgetTree(form, "main window");
