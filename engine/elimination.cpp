@@ -50,6 +50,30 @@ void TEq::Eliminate() {
     ++replayed_;
   }
   if (Status == kStatusOk) CheckLastPivot();
+  if (Status == kStatusOk && !compacted_) {
+    compacted_ = true;
+    CompactRows();
+  }
+}
+
+// The rows were allocated one by one as the structure was found and grew
+// with their fill-ins, so they lie across the heap in equation order. The
+// eliminations walk them in working order: fresh copies allocated in that
+// order, all before the old ones are freed, let them walk memory forwards.
+// The entries, their slots and values stay as they are.
+void TEq::CompactRows() {
+  const int32_t n = N();
+  std::vector<std::pair<std::vector<int32_t>, std::vector<Extended>>> fresh;
+  fresh.reserve(n);
+  for (int32_t k = 0; k < n; ++k) {
+    const TRow& row = rows_[rowAt_[k]];
+    fresh.emplace_back(row.Col, row.Value);
+  }
+  for (int32_t k = 0; k < n; ++k) {
+    TRow& row = rows_[rowAt_[k]];
+    row.Col.swap(fresh[k].first);
+    row.Value.swap(fresh[k].second);
+  }
 }
 
 // Pivot of column k: the largest magnitude among the rows at positions k and

@@ -97,6 +97,7 @@ void TEq::Release() {
   Free(deltaNew_);
   Free(deltaPrev_);
   ForgetPlans();
+  compacted_ = false;
   fillIns_ = 0;
   replayed_ = full_ = 0;
 }
@@ -473,7 +474,9 @@ void TEq::BackSubstitute() {
         if (row.Col[i] > k) s += row.Value[i] * delta_[row.Col[i]];
     }
     deltaPrev_[k] = delta_[k];
-    const Extended step = -s / row.Value[diagSlot_[k]];
+    // A normalised pivot is exactly 1 (x/x), and -s/1 is -s to the bit.
+    const Extended diagonal = row.Value[diagSlot_[k]];
+    const Extended step = diagonal == 1 ? -s : -s / diagonal;
     if (!std::isfinite(step)) {
       Status = kStatusLastPivot;
       return;

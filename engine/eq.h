@@ -169,6 +169,8 @@ class TEq {
   void StartPlan(int32_t p, int32_t k);
   void ForgetPlans();
   void CheckLastPivot();
+  // Moves the rows' entries to storage allocated in working order.
+  void CompactRows();
   void BackSubstitute();
   bool UpdateUnknowns(int32_t iteration, bool damping);
   void Iterate();
@@ -238,6 +240,7 @@ class TEq {
   std::vector<TPlan> plans_;
   int32_t active_ = -1;  // the plan whose fill pattern the rows hold, or -1
   bool planTooLarge_ = false;
+  bool compacted_ = false;  // rows moved to working order since Prepare
   int64_t replayed_ = 0, full_ = 0;
   // Per Pivot slot of the active plan: the normalised value the last
   // elimination left there, read by back substitution as one flat list.
