@@ -238,8 +238,7 @@ TEST_F(PlaceDialog, EveryOfferedClassPreviewsWithoutATrace) {
     for (int i = 0; i < static_cast<int>(core_->Classes().size()); ++i) {
       core_->Select(i);
       const std::string& name = core_->Classes()[i];
-      if (graphics) EXPECT_EQ(core_->Selection().GraphicClass, name);
-      if (!graphics) EXPECT_EQ(core_->Selection().ModelClass, name);
+      EXPECT_EQ(graphics ? core_->Selection().GraphicClass : core_->Selection().ModelClass, name);
     }
   }
   EXPECT_EQ(d_->ModelMain()->Count(), before) << "scratch objects stay out of the circuit";
