@@ -363,11 +363,8 @@ bool SaveGeneratedProject(const std::string& fileName, TPropertyList* netlist, T
       return false;
     }
   }
-  // CR LF: a line comment of NTL ends only at a carriage return.
-  std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
   try {
-    WriteFileAtomically(fileName, text);
+    WriteFileAtomically(fileName, JoinLines(lines));
   } catch (const std::exception&) {
     std::string message = Msg(kMsgCannotWriteFile);
     if (auto p = message.find("%s"); p != std::string::npos) message.replace(p, 2, fileName);
@@ -379,6 +376,12 @@ bool SaveGeneratedProject(const std::string& fileName, TPropertyList* netlist, T
 
 TStringList NewProjectLines() {
   return {"// Nodra 2.0 NTL Modeling Script", "graphic Main = {", "};", "", "model Main = {", "};"};
+}
+
+std::string JoinLines(const TStringList& lines) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
 }
 
 }  // namespace nodra::ntl

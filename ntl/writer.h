@@ -54,4 +54,8 @@ bool SaveGeneratedProject(const std::string& fileName, TPropertyList* netlist, T
 // The six lines of a new project.
 TStringList NewProjectLines();
 
+// Lines as a project or library file holds them: each ended by CR LF (a line
+// comment of NTL ends only at a carriage return).
+std::string JoinLines(const TStringList& lines);
+
 }  // namespace nodra::ntl

@@ -62,13 +62,6 @@ std::string ReadWholeFile(const std::string& fileName) {
   return text.str();
 }
 
-// The generated lines as the project file holds them.
-std::string JoinLines(const ntl::TStringList& lines) {
-  std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
-  return text;
-}
-
 }  // namespace
 
 TPropertyList* TDesktop::ModelMain() const { return NetlistCircuit ? &NetlistCircuit->Root() : nullptr; }
@@ -166,7 +159,7 @@ bool TDesktop::EnterGraphicsMode() {
           ntl::TStringList lines;
           if (compress && !ClassDefCompressed && !settings_.ClassDefCompressed) continue;
           if (GeneratedLines(lines, compress).Failed()) continue;
-          if (onDisk == JoinLines(lines)) {
+          if (onDisk == ntl::JoinLines(lines)) {
             generatedOnDisk_ = std::move(onDisk);
             break;
           }
@@ -233,8 +226,7 @@ bool TDesktop::Recompile(TRecompileSender sender, bool forced) {
     // Generated as it will be saved, so that an error's place is the same in the saved text.
     ntl::TStringList lines;
     if (GeneratedLines(lines, ClassDefCompressed).Failed() && GeneratedLines(lines, false).Failed()) return false;
-    // CR LF: a line comment of NTL ends only at a carriage return.
-    for (const auto& l : lines) request.ProjectText += l + "\r\n";
+    request.ProjectText = ntl::JoinLines(lines);
   } else {
     if (context_.Views) context_.Views->StoreStates(*this);
     request.ProjectText = Text;

@@ -18,6 +18,7 @@
 #include "ntl/same_text.h"
 #include "ntl/scaled.h"
 #include "ntl/user_interface.h"
+#include "ntl/writer.h"
 #include "project/desktop.h"
 
 namespace nodra::project {
@@ -64,13 +65,6 @@ TStringList SplitLines(const std::string& text) {
     start = end + 1;
   }
   return lines;
-}
-
-std::string JoinLines(const TStringList& lines) {
-  std::string text;
-  // CR LF: a line comment of NTL ends only at a carriage return.
-  for (const auto& l : lines) text += l + "\r\n";
-  return text;
 }
 
 bool Contains(const TStringList& names, const std::string& name) {
@@ -132,7 +126,7 @@ class TTempFile {
   const std::string& Folder() const { return folder_; }
   bool Write(const TStringList& lines) const {
     std::ofstream out(name_, std::ios::binary | std::ios::trunc);
-    out << JoinLines(lines);
+    out << ntl::JoinLines(lines);
     return static_cast<bool>(out.flush());
   }
 
@@ -297,7 +291,7 @@ TSaveAsClassOutcome SaveProjectAsClass(TDesktop& d, const TSaveAsClassRequest& r
   if (!ownName) ownName = known.NameOfFile(fs::absolute(file, ec).string());
   TStringList lines = MergeIntoLibrary(library, kind, defined, text, extra, ownName.value_or(""));
   try {
-    ntl::WriteFileAtomically(file, JoinLines(lines));
+    ntl::WriteFileAtomically(file, ntl::JoinLines(lines));
   } catch (const std::exception&) {
     ui.ShowMessage(MsgWith(kMsgLibraryNotWritten, file), TMsgKind::Error);
     return O::Ended;
