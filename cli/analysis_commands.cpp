@@ -192,9 +192,13 @@ std::string TableLines(TCircuit& circuit, int32_t taskId, const TAnalysisOptions
   results::TExportOptions options;
   options.Separator = o.Separator;
   options.DecimalSeparator = o.Decimal;
+  const std::vector<std::string> lines =
+      results::BuildExportTable(task.Kind, task.Data, results::ExportRunOrder(taskBuffers, nullptr), columns, options);
+  std::size_t size = 0;
+  for (const std::string& l : lines) size += l.size() + 1;
   std::string text;
-  for (const std::string& l :
-       results::BuildExportTable(task.Kind, task.Data, results::ExportRunOrder(taskBuffers, nullptr), columns, options)) {
+  text.reserve(size);
+  for (const std::string& l : lines) {
     text += l;
     text += '\n';
   }

@@ -68,15 +68,18 @@ TFormulaColumn EvaluateFormula(std::string_view formula, const TDataBuffer& buff
 }
 
 ntl::TExpression* TFormulaCache::Get(size_t f, const TDataBuffer& run) {
-  auto key = std::make_pair(f, &run);
-  auto it = compiled_.find(key);
-  if (it == compiled_.end()) {
-    auto entry = std::make_unique<TEntry>(run);
+  if (lastRun_ != &run) {
+    lastEntries_ = &compiled_[&run];
+    lastEntries_->resize(formulas_.size());
+    lastRun_ = &run;
+  }
+  std::unique_ptr<TEntry>& entry = (*lastEntries_)[f];
+  if (!entry) {
+    entry = std::make_unique<TEntry>(run);
     entry->Expression = ntl::TExpression::CreateFromText(formulas_[f], &entry->Results, &variables_, nullptr);
     if (entry->Expression->Error.Code != 0) entry->Expression.reset();
-    it = compiled_.emplace(key, std::move(entry)).first;
   }
-  return it->second->Expression.get();
+  return entry->Expression.get();
 }
 
 std::optional<Extended> TFormulaCache::Evaluate(size_t f, const TDataBuffer& run, int32_t point) {

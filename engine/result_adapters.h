@@ -84,7 +84,11 @@ class TFormulaCache {
   };
   const std::vector<std::string>& formulas_;
   TWatchVariables variables_;
-  std::map<std::pair<size_t, const TDataBuffer*>, std::unique_ptr<TEntry>> compiled_;
+  // Per run, per formula: null until asked. A table asks run after run,
+  // so the last run's list is kept at hand.
+  std::map<const TDataBuffer*, std::vector<std::unique_ptr<TEntry>>> compiled_;
+  const TDataBuffer* lastRun_ = nullptr;
+  std::vector<std::unique_ptr<TEntry>>* lastEntries_ = nullptr;
 };
 
 }  // namespace nodra::engine

@@ -189,19 +189,29 @@ std::vector<std::string> BuildExportTable(uint8_t kind, const engine::TSimulatio
   for (const engine::TDataBuffer* run : runs) {
     if (!run) continue;
     if (runs.size() > 1) lines.push_back(record.SecParameter + "=" + number(run->Data.SecParameterValue[0]) + ":");
-    const std::size_t header = lines.size();
-    lines.push_back(ExportXColumn(kind, record));
-    for (int32_t p = 0; p < run->Count(); ++p) lines.push_back(number(run->Point(p).X));
+    // Row by row, each line built once: the formulas that compile for
+    // this run are found first.
+    std::string header = ExportXColumn(kind, record);
+    std::vector<std::size_t> shown;
     for (std::size_t f = 0; f < formulas.Labels.size(); ++f) {
       if (!formulas.Compiles || !formulas.Compiles(f, *run)) continue;
-      lines[header] += options.Separator;
-      lines[header] += formulas.Labels[f];
-      for (int32_t p = 0; p < run->Count(); ++p) {
+      shown.push_back(f);
+      header += options.Separator;
+      header += formulas.Labels[f];
+    }
+    lines.push_back(std::move(header));
+    std::size_t width = 0;
+    for (int32_t p = 0; p < run->Count(); ++p) {
+      std::string line;
+      line.reserve(width);
+      line += number(run->Point(p).X);
+      for (std::size_t f : shown) {
         std::optional<Extended> v = formulas.Evaluate ? formulas.Evaluate(f, *run, p) : std::nullopt;
-        std::string& line = lines[header + 1 + static_cast<std::size_t>(p)];
         line += options.Separator;
         line += v ? number(*v) : "?";
       }
+      width = std::max(width, line.size());
+      lines.push_back(std::move(line));
     }
     lines.emplace_back();
   }
@@ -209,7 +219,10 @@ std::vector<std::string> BuildExportTable(uint8_t kind, const engine::TSimulatio
 }
 
 std::string JoinExportLines(const std::vector<std::string>& lines) {
+  std::size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + 2;
   std::string text;
+  text.reserve(size);
   for (const std::string& line : lines) {
     text += line;
     text += "\r\n";
