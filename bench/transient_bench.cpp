@@ -132,6 +132,7 @@ struct TRun {
   int64_t Truncation = 0;
   int64_t Convergence = 0;
   int64_t Replayed = 0;
+  int64_t Reused = 0;
   int64_t Full = 0;
 };
 
@@ -171,6 +172,7 @@ TRun RunInProcess(const TDeck& deck) {
   run.Truncation = c.RejectedByTruncation;
   run.Convergence = c.RejectedByConvergence;
   run.Replayed = c.ReplayedEliminations();
+  run.Reused = c.ReusedEliminations();
   run.Full = c.FullEliminations();
   return run;
 }
@@ -267,8 +269,9 @@ int main(int argc, char** argv) {
       std::printf(" %9.3f %7ld %7ld | %7.2f %7.2f", theirs.Seconds, theirs.Points, theirs.Iterations,
                   whole / theirs.Seconds, perPoint / (theirs.Seconds / static_cast<double>(theirs.Points)));
     std::printf("\n");
-    std::printf("%-24s eliminations replayed %lld, full %lld\n", "", static_cast<long long>(ours.Replayed),
-                static_cast<long long>(ours.Full));
+    std::printf("%-24s eliminations replayed %lld, full %lld; right-hand side only %lld\n", "",
+                static_cast<long long>(ours.Replayed), static_cast<long long>(ours.Full),
+                static_cast<long long>(ours.Reused));
   }
   fs::remove_all(WorkFolder());
   return 0;

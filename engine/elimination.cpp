@@ -54,6 +54,60 @@ void TEq::Eliminate() {
     compacted_ = true;
     CompactRows();
   }
+  // The right-hand side alone can go through the recorded steps again.
+  factored_ = Status == kStatusOk && ReplayEliminations && n >= 2 && active_ >= 0 &&
+              static_cast<int32_t>(plans_[active_].Steps.size()) == n - 1;
+}
+
+bool TEq::EliminateRhs() {
+  if (!factored_) return false;
+  const TPlan& plan = plans_[active_];
+  const int32_t n = N();
+  // The pivot search of each step sees the pivot's value before it was
+  // normalised and the targets' entries in its column, which no later step
+  // touches. Ties go by position, which the exchanges change: they are made
+  // on copies until every step is known to pick its recorded pivot.
+  trialRowAt_ = rowAt_;
+  trialPosOfRow_ = posOfRow_;
+  for (int32_t k = 0; k + 1 < n; ++k) {
+    const TPlanStep& step = plan.Steps[k];
+    int32_t pivotEq = step.PivotEq;
+    int32_t pivotPos = trialPosOfRow_[pivotEq];
+    Extended magnitude = std::fabs(pivotValues_[k]);
+    if (std::isnan(magnitude)) return false;
+    for (int32_t t = k > 0 ? plan.Steps[k - 1].TargetEnd : 0; t < step.TargetEnd; ++t) {
+      const TPlanTarget& target = plan.Targets[t];
+      const Extended m = std::fabs(rows_[target.Eq].Value[target.ASlot]);
+      const int32_t pos = trialPosOfRow_[target.Eq];
+      if (std::isnan(m)) return false;
+      if (m > magnitude || (m == magnitude && pos > pivotPos)) {
+        pivotEq = target.Eq;
+        pivotPos = pos;
+        magnitude = m;
+      }
+    }
+    if (pivotEq != step.PivotEq) return false;
+    const int32_t displaced = trialRowAt_[k];
+    trialRowAt_[k] = pivotEq;
+    trialRowAt_[pivotPos] = displaced;
+    trialPosOfRow_[pivotEq] = k;
+    trialPosOfRow_[displaced] = pivotPos;
+  }
+  rowAt_.swap(trialRowAt_);
+  posOfRow_.swap(trialPosOfRow_);
+  ++reused_;
+  for (int32_t k = 0; k + 1 < n; ++k) {
+    const TPlanStep& step = plan.Steps[k];
+    const Extended p = pivotValues_[k];
+    if (p != 1) rhs_[step.PivotEq] /= p;
+    const Extended pivotRhs = rhs_[step.PivotEq];
+    for (int32_t t = k > 0 ? plan.Steps[k - 1].TargetEnd : 0; t < step.TargetEnd; ++t) {
+      const TPlanTarget& target = plan.Targets[t];
+      const Extended a = rows_[target.Eq].Value[target.ASlot];
+      rhs_[target.Eq] = rhs_[target.Eq] - a * pivotRhs;
+    }
+  }
+  return true;
 }
 
 // The rows were allocated one by one as the structure was found and grew
@@ -117,6 +171,7 @@ void TEq::EliminateFrom(int32_t from) {
     // Normalise the pivot row; entries left of k are dead and stay as they are.
     TRow& pivotRow = rows_[pivotEq];
     const Extended p = pivotRow.Value[pivot.Slot];
+    pivotValues_[k] = p;
     for (int32_t s = 0; s < pivotRow.Used; ++s) {
       if (pivotRow.Col[s] < k) continue;
       if (p != 1) pivotRow.Value[s] /= p;
@@ -221,6 +276,7 @@ int32_t TEq::Replay() {
 
     Extended* row = rows_[pivot.Eq].Value.data();
     const Extended p = row[pivot.Slot];
+    pivotValues_[k] = p;
     if (p != 1) {
       for (int32_t i = before ? before->NormEnd : 0; i < step.NormEnd; ++i) row[plan->Norm[i]] /= p;
       rhs_[pivot.Eq] /= p;

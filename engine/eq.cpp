@@ -4,6 +4,8 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -30,6 +32,19 @@ std::string Fill(std::string text, const std::vector<std::string>& args) {
     from = pos + arg.size();
   }
   return text;
+}
+
+// The 80 bits of a value (the rest of its storage is padding): equal bits
+// give an elimination equal to the bit.
+bool SameBits(const Extended& a, const Extended& b) {
+  static_assert(std::numeric_limits<Extended>::digits == 64);
+  uint64_t ma, mb;
+  uint16_t ea, eb;
+  std::memcpy(&ma, &a, 8);
+  std::memcpy(&mb, &b, 8);
+  std::memcpy(&ea, reinterpret_cast<const char*>(&a) + 8, 2);
+  std::memcpy(&eb, reinterpret_cast<const char*>(&b) + 8, 2);
+  return ma == mb && ea == eb;
 }
 
 // Gives the memory back, not just the contents.
@@ -89,6 +104,10 @@ void TEq::Release() {
   Free(posOfRow_);
   Free(structCol_);
   Free(bound_);
+  Free(boundValues_);
+  Free(freshValues_);
+  Free(pivotValues_);
+  factored_ = false;
   Free(fillCol_);
   Free(diagSlot_);
   Free(slotOf_);
@@ -99,7 +118,7 @@ void TEq::Release() {
   ForgetPlans();
   compacted_ = false;
   fillIns_ = 0;
-  replayed_ = full_ = 0;
+  replayed_ = full_ = reused_ = 0;
 }
 
 bool TEq::Evaluate() {
@@ -125,6 +144,7 @@ void TEq::Prepare() {
   posOfRow_.resize(n);
   for (int32_t k = 0; k < n; ++k) rowAt_[k] = posOfRow_[k] = k;
   diagSlot_.assign(n, -1);
+  pivotValues_.assign(n, 0);
   slotOf_.assign(n, -1);
   delta_.assign(n, 0);
   deltaNew_.assign(n, 0);
@@ -411,12 +431,14 @@ void TEq::CheckMissingDerivative(int32_t eq, int32_t column) {
   Evaluate();
 }
 
-// Values at the present cells: fill-ins of the last elimination are dropped.
-// Walks the entries bound once per structure, in the order of the rows from
-// the last and their entries from the last.
-void TEq::Refill() {
-  for (TRow& row : rows_) row.Used = row.StructCount;
-  for (const TBoundEntry& entry : bound_) {
+// Values at the present cells, asked through the entries bound once per
+// structure, in the order of the rows from the last and their entries from
+// the last.
+bool TEq::Refill() {
+  bool changed = !factored_;
+  const size_t count = bound_.size();
+  for (size_t i = 0; i < count; ++i) {
+    const TBoundEntry& entry = bound_[i];
     Extended d;
     try {
       d = Derivative(entry.Eq + 1, entry.Cell);
@@ -427,8 +449,17 @@ void TEq::Refill() {
       CheckMissingDerivative(entry.Eq, rows_[entry.Eq].Col[entry.Slot]);
       d = 0;
     }
-    rows_[entry.Eq].Value[entry.Slot] = d;
+    freshValues_[i] = d;
+    changed = changed || !SameBits(freshValues_[i], boundValues_[i]);
   }
+  if (changed) boundValues_.swap(freshValues_);
+  return changed;
+}
+
+void TEq::LoadValues() {
+  factored_ = false;
+  for (TRow& row : rows_) row.Used = row.StructCount;
+  for (size_t i = 0; i < bound_.size(); ++i) rows_[bound_[i].Eq].Value[bound_[i].Slot] = boundValues_[i];
 }
 
 void TEq::BindEntries() {
@@ -437,6 +468,9 @@ void TEq::BindEntries() {
     const TRow& row = rows_[e];
     for (int32_t s = row.StructCount - 1; s >= 0; --s) bound_.push_back({e, s, unknowns_[row.Col[s]]});
   }
+  boundValues_.assign(bound_.size(), 0);
+  freshValues_.assign(bound_.size(), 0);
+  factored_ = false;
 }
 
 bool TEq::ComputeResiduals() {
@@ -550,8 +584,10 @@ void TEq::Iterate() {
       Status = kStatusResidualFault;
       return;
     }
-    Refill();
-    Eliminate();
+    if (Refill() || !EliminateRhs()) {
+      LoadValues();
+      Eliminate();
+    }
     if (Status != kStatusOk) return;
     BackSubstitute();
     if (Status != kStatusOk) return;

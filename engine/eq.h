@@ -105,6 +105,9 @@ class TEq {
   // and those that ran the full algorithm from some step on.
   int64_t ReplayedEliminations() const { return replayed_; }
   int64_t FullEliminations() const { return full_; }
+  // Iterations whose matrix equalled the last eliminated one to the bit, so
+  // only the right-hand side went through the recorded steps.
+  int64_t ReusedEliminations() const { return reused_; }
 
   // Value of equation i (from 1) at the present cell values. Default 0.
   virtual Extended Residual(int32_t i);
@@ -143,10 +146,19 @@ class TEq {
   void ChooseOrder();
   // Binds every structural entry to its row slot and cell (after ChooseOrder).
   void BindEntries();
-  void Refill();
+  // Asks every structural value; true when they differ from the last ones
+  // to the bit, or there is no complete elimination of those.
+  bool Refill();
+  // Writes the values into the rows; fill-ins of the last elimination are dropped.
+  void LoadValues();
   bool ComputeResiduals();
   // Elimination (elimination.cpp).
   void Eliminate();
+  // When eliminating the unchanged rows again would pick the pivots of the
+  // last elimination (which are still in place), makes its row exchanges
+  // and puts the right-hand side through its steps: the arithmetic the
+  // elimination does on it. False, changing nothing, otherwise.
+  bool EliminateRhs();
   TPivot FindPivot(int32_t k) const;
   struct TPlan;
   // FindPivot(k) of a replay that has followed plan up to step k.
@@ -195,6 +207,10 @@ class TEq {
     Extended* Cell;
   };
   std::vector<TBoundEntry> bound_;  // structural entries in refill order
+  std::vector<Extended> boundValues_, freshValues_;  // per bound entry: last filled, this iteration's
+  std::vector<Extended> pivotValues_;  // per step: the pivot before it was normalised
+  bool factored_ = false;  // the rows hold the complete elimination of boundValues_
+  std::vector<int32_t> trialRowAt_, trialPosOfRow_;  // row exchanges of EliminateRhs
   std::vector<std::vector<TSlot>> structCol_;  // per working column: its structural entries
   std::vector<std::vector<TSlot>> fillCol_;    // per working column: fill-ins of this elimination
   std::vector<int32_t> diagSlot_;    // per working position: slot of its pivot entry
@@ -241,7 +257,7 @@ class TEq {
   int32_t active_ = -1;  // the plan whose fill pattern the rows hold, or -1
   bool planTooLarge_ = false;
   bool compacted_ = false;  // rows moved to working order since Prepare
-  int64_t replayed_ = 0, full_ = 0;
+  int64_t replayed_ = 0, full_ = 0, reused_ = 0;
   // Per Pivot slot of the active plan: the normalised value the last
   // elimination left there, read by back substitution as one flat list.
   std::vector<Extended> upper_;
