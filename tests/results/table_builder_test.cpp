@@ -42,6 +42,13 @@ TEST(ExportNumber, GeneralFifteenDigitFormat) {
       {"undefined mark", 1.7E304L, '.', "1.7E304"},
       {"beyond double range", 1e400L, '.', "1E400"},
       {"tiny extended", -3.4e-4932L, '.', "-3.4E-4932"},
+      {"largest finite", std::numeric_limits<Extended>::max(), '.', "1.18973149535723E4932"},
+      {"smallest normal", std::numeric_limits<Extended>::min(), '.', "3.36210314311209E-4932"},
+      {"smallest subnormal", -std::numeric_limits<Extended>::denorm_min(), '.', "-3.64519953188247E-4951"},
+      {"tie after an odd digit rounds up", 1234567890123455.0L, '.', "1.23456789012346E15"},
+      {"tie after an even digit stays", 1234567890123445.0L, '.', "1.23456789012344E15"},
+      {"tie in the fraction", 123456789012344.5L, ',', "123456789012344"},
+      {"tie of a large integer", 12345678901234450000.0L, '.', "1.23456789012344E19"},
       {"infinity", std::numeric_limits<Extended>::infinity(), '.', "INF"},
       {"not a number", std::numeric_limits<Extended>::quiet_NaN(), '.', "NAN"},
   };
@@ -74,20 +81,46 @@ std::string PrintfReference(Extended value) {
   return out + "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
 }
 
-// Random 64-bit mantissas over the whole exponent range, exact ties
-// (2^-22 has 16 digits ending in 5), values next to powers of ten and to
-// the rounding boundary, and 80-bit results of the kind a transient stores.
+// Random 64-bit mantissas at every binary exponent (subnormals included),
+// values next to every power of ten and to the rounding boundary, exact ties
+// (16 significant digits ending in 5, integers and binary fractions), the
+// extremes, and 80-bit results of the kind a transient stores.
 TEST(ExportNumber, SameDigitsAsPrintfEverywhere) {
+  constexpr Extended kMax = std::numeric_limits<Extended>::max();
+  constexpr Extended kTrueMin = std::numeric_limits<Extended>::denorm_min();
   std::vector<Extended> values = {std::ldexp(1.0L, -22), std::ldexp(3.0L, -23), std::ldexp(1.0L, -40),
                                   0.1L, 1e-13L, 1e14L, 1e-14L, 9.99999999999999e-14L, 99999999999999.95L,
                                   999999999999999.5L, 0.0049999999999999995L, 1.0L / 3e-10L, 5e-3L / 2500,
-                                  std::numeric_limits<Extended>::denorm_min(), std::numeric_limits<Extended>::max()};
-  for (int e = -30; e <= 30; ++e) {
+                                  kTrueMin, 2 * kTrueMin, 3 * kTrueMin, std::numeric_limits<Extended>::min(),
+                                  std::nextafter(std::numeric_limits<Extended>::min(), 0.0L), kMax,
+                                  std::nextafter(kMax, 0.0L)};
+  for (int e = -4951; e <= 4932; ++e) {
     const Extended p = std::pow(10.0L, e);
-    values.insert(values.end(), {p, std::nextafter(p, 0.0L), std::nextafter(p, 2 * p), p * 0.999999999999999L,
-                                 p * 9.999999999999995L, p * 1.000000000000005L});
+    for (Extended v : {p, std::nextafter(p, 0.0L), std::nextafter(p, kMax), p * 0.999999999999999L,
+                       p * 9.999999999999995L, p * 1.000000000000005L})
+      if (v > 0 && v <= kMax) values.push_back(v);
   }
   std::mt19937_64 random(12345);
+  // Down to where even the subnormals run out of bits, up to the largest.
+  for (int exponent = -16445 - 63; exponent <= 16384 - 64; ++exponent)
+    for (int i = 0; i < 3; ++i)
+      values.push_back(std::ldexp(static_cast<Extended>(random() | (uint64_t{1} << 63)), exponent));
+  for (int bits = 1; bits <= 64; ++bits)
+    for (int i = 0; i < 20; ++i) {
+      const uint64_t top = uint64_t{1} << (bits - 1);
+      values.push_back(std::ldexp(static_cast<Extended>((random() & (top - 1)) | top), -16445));
+    }
+  // Ties: P * 10^j with P of 16 digits ending in 5 (exact while P * 5^j
+  // fits in 64 bits), and odd * 2^-i whose decimal odd * 5^i has 16 digits.
+  for (int i = 0; i < 2000; ++i) {
+    const uint64_t p = 10 * (100000000000000ULL + random() % 900000000000000ULL) + 5;
+    values.push_back(static_cast<Extended>(p) * std::pow(10.0L, i % 5));
+    const int shift = 1 + i % 21;
+    uint64_t five = 1;
+    for (int k = 0; k < shift; ++k) five *= 5;
+    const uint64_t lowest = 1000000000000000ULL / five + 1;
+    values.push_back(std::ldexp(static_cast<Extended>((lowest + random() % (9 * lowest)) | 1), -shift));
+  }
   for (int i = 0; i < 200000; ++i) {
     const uint64_t mantissa = random() | (uint64_t{1} << 63);
     const int exponent = static_cast<int>(random() % 240) - 150 - 63;
@@ -98,12 +131,11 @@ TEST(ExportNumber, SameDigitsAsPrintfEverywhere) {
     values.push_back(std::ldexp(static_cast<Extended>(mantissa), static_cast<int>(random() % 32000) - 16000));
   }
   int mismatches = 0;
-  for (Extended v : values)
-    for (Extended signedValue : {v, -v}) {
-      const std::string expected = PrintfReference(signedValue);
-      const std::string got = FormatExportNumber(signedValue);
-      if (got != expected && ++mismatches <= 10) ADD_FAILURE() << expected << " != " << got;
-    }
+  for (Extended v : values) {
+    const std::string expected = PrintfReference(v);  // printf is the slow half: once per magnitude
+    for (const auto& [got, want] : {std::pair{FormatExportNumber(v), expected}, {FormatExportNumber(-v), "-" + expected}})
+      if (got != want && ++mismatches <= 10) ADD_FAILURE() << want << " != " << got;
+  }
   EXPECT_EQ(mismatches, 0);
 }
 
