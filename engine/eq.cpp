@@ -105,7 +105,6 @@ void TEq::Release() {
   Free(structCol_);
   Free(bound_);
   Free(boundValues_);
-  Free(freshValues_);
   Free(pivotValues_);
   factored_ = false;
   Free(fillCol_);
@@ -433,33 +432,51 @@ void TEq::CheckMissingDerivative(int32_t eq, int32_t column) {
 
 // Values at the present cells, asked through the entries bound once per
 // structure, in the order of the rows from the last and their entries from
-// the last.
+// the last. While the rows hold a complete elimination the values are only
+// compared with those it was made from; from the first that differs on
+// they go into the rows.
 bool TEq::Refill() {
-  bool changed = !factored_;
   const size_t count = bound_.size();
-  for (size_t i = 0; i < count; ++i) {
-    const TBoundEntry& entry = bound_[i];
-    Extended d;
-    try {
-      d = Derivative(entry.Eq + 1, entry.Cell);
-    } catch (...) {
-      d = kNoDerivative;
+  size_t i = 0;
+  if (factored_) {
+    bool same = true;
+    for (; same && i < count; ++i) {
+      const Extended d = BoundDerivative(i);
+      if (!SameBits(d, boundValues_[i])) {
+        boundValues_[i] = d;
+        same = false;
+      }
     }
-    if (IsNoDerivative(d)) {
-      CheckMissingDerivative(entry.Eq, rows_[entry.Eq].Col[entry.Slot]);
-      d = 0;
-    }
-    freshValues_[i] = d;
-    changed = changed || !SameBits(freshValues_[i], boundValues_[i]);
+    if (same) return false;
   }
-  if (changed) boundValues_.swap(freshValues_);
-  return changed;
+  LoadValues(i);
+  for (; i < count; ++i) {
+    const Extended d = BoundDerivative(i);
+    boundValues_[i] = d;
+    rows_[bound_[i].Eq].Value[bound_[i].Slot] = d;
+  }
+  return true;
 }
 
-void TEq::LoadValues() {
+Extended TEq::BoundDerivative(size_t i) {
+  const TBoundEntry& entry = bound_[i];
+  Extended d;
+  try {
+    d = Derivative(entry.Eq + 1, entry.Cell);
+  } catch (...) {
+    d = kNoDerivative;
+  }
+  if (IsNoDerivative(d)) {
+    CheckMissingDerivative(entry.Eq, rows_[entry.Eq].Col[entry.Slot]);
+    d = 0;
+  }
+  return d;
+}
+
+void TEq::LoadValues(size_t count) {
   factored_ = false;
   for (TRow& row : rows_) row.Used = row.StructCount;
-  for (size_t i = 0; i < bound_.size(); ++i) rows_[bound_[i].Eq].Value[bound_[i].Slot] = boundValues_[i];
+  for (size_t i = 0; i < count; ++i) rows_[bound_[i].Eq].Value[bound_[i].Slot] = boundValues_[i];
 }
 
 void TEq::BindEntries() {
@@ -469,7 +486,6 @@ void TEq::BindEntries() {
     for (int32_t s = row.StructCount - 1; s >= 0; --s) bound_.push_back({e, s, unknowns_[row.Col[s]]});
   }
   boundValues_.assign(bound_.size(), 0);
-  freshValues_.assign(bound_.size(), 0);
   factored_ = false;
 }
 
@@ -584,8 +600,10 @@ void TEq::Iterate() {
       Status = kStatusResidualFault;
       return;
     }
-    if (Refill() || !EliminateRhs()) {
-      LoadValues();
+    if (Refill()) {
+      Eliminate();
+    } else if (!EliminateRhs()) {
+      LoadValues(bound_.size());
       Eliminate();
     }
     if (Status != kStatusOk) return;

@@ -146,11 +146,13 @@ class TEq {
   void ChooseOrder();
   // Binds every structural entry to its row slot and cell (after ChooseOrder).
   void BindEntries();
-  // Asks every structural value; true when they differ from the last ones
-  // to the bit, or there is no complete elimination of those.
+  // Asks every structural value. False when they equal, to the bit, those
+  // of the complete elimination the rows hold; otherwise the rows get them.
   bool Refill();
-  // Writes the values into the rows; fill-ins of the last elimination are dropped.
-  void LoadValues();
+  Extended BoundDerivative(size_t i);
+  // Drops the fill-ins of the last elimination and writes the first count
+  // bound values into the rows.
+  void LoadValues(size_t count);
   bool ComputeResiduals();
   // Elimination (elimination.cpp).
   void Eliminate();
@@ -207,7 +209,7 @@ class TEq {
     Extended* Cell;
   };
   std::vector<TBoundEntry> bound_;  // structural entries in refill order
-  std::vector<Extended> boundValues_, freshValues_;  // per bound entry: last filled, this iteration's
+  std::vector<Extended> boundValues_;  // per bound entry: the value last asked
   std::vector<Extended> pivotValues_;  // per step: the pivot before it was normalised
   bool factored_ = false;  // the rows hold the complete elimination of boundValues_
   std::vector<int32_t> trialRowAt_, trialPosOfRow_;  // row exchanges of EliminateRhs

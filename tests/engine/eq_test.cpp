@@ -427,61 +427,67 @@ TEST(Eq, ReplayedEliminationsGiveTheFullAlgorithmsIterates) {
 TEST(Eq, AnUnchangedMatrixGivesTheFullAlgorithmsIterates) {
   // A linear system solved again and again with new right-hand sides, its
   // diagonal scaled by a step that changes now and then (a linear circuit's
-  // transient). Entries of equal magnitude make the pivot rows depend on
-  // where the last elimination left the rows, so an unchanged matrix does
-  // not always pick the same pivots again. Every iterate of every solve must
-  // equal the full algorithm's to the bit, and unchanged matrices must be
-  // reused.
+  // transient); in one variant only the first equation's diagonal, the
+  // entry the solver asks last. Entries of equal magnitude make the pivot
+  // rows depend on where the last elimination left the rows, so an
+  // unchanged matrix does not always pick the same pivots again. Every
+  // iterate of every solve must equal the full algorithm's to the bit, and
+  // unchanged matrices must be reused.
   const int n = 12;
   std::mt19937 random(11);
   std::uniform_int_distribution<int> pick(0, 3);
-  const Extended magnitudes[] = {1, -1, 0.5L, 2};
-  TMatrix a(n, std::vector<Extended>(n, kAbsent));
-  for (int i = 0; i < n; ++i) {
-    a[i][i] = magnitudes[pick(random)];
-    a[i][(i + 1) % n] = magnitudes[pick(random)];
-    a[(i + 4) % n][i] = magnitudes[pick(random)];
-  }
+  std::uniform_real_distribution<double> u(0.5, 2);
   const Extended steps[] = {1, 1, 1, 3, 3, 1, 1, 0.25L, 0.25L, 0.25L};
-  struct TRun {
-    std::vector<std::vector<Extended>> starts;
-    std::vector<uint8_t> status;
-    int64_t reused = 0;
-  };
-  TRun runs[2];
-  for (bool replay : {true, false}) {
-    TRun& run = runs[replay ? 0 : 1];
-    Extended h = 1;
-    Extended t = 0;
-    auto f = [&](const TTestSystem& s, int i) {
-      Extended r = std::sin(t + i);
-      for (int j = 0; j < n; ++j)
-        if (!IsStructuralZero(a[i][j])) r += (i == j ? a[i][j] / h : a[i][j]) * s.x[j];
-      return r;
-    };
-    auto df = [&](const TTestSystem&, int i, int j) -> Extended {
-      return i == j && !IsStructuralZero(a[i][j]) ? a[i][j] / h : a[i][j];
-    };
-    TTestSystem s(n, f, df);
-    s.ReplayEliminations = replay;
-    s.RecordStarts = true;
-    s.MaxIterations = 20;
-    for (Extended step : steps) {
-      h = step;
-      t += 0.7L;
-      s.Solve();
-      run.status.push_back(s.Status);
+  for (int scaledRows : {n, 1}) {
+    // Ties in the first variant, none in the second.
+    const Extended magnitudes[] = {1, -1, 0.5L, 2};
+    auto value = [&] { return scaledRows == n ? magnitudes[pick(random)] : static_cast<Extended>(u(random)); };
+    TMatrix a(n, std::vector<Extended>(n, kAbsent));
+    for (int i = 0; i < n; ++i) {
+      a[i][i] = value();
+      a[i][(i + 1) % n] = value();
+      a[(i + 4) % n][i] = value();
     }
-    run.starts = s.Starts;
-    run.reused = s.ReusedEliminations();
+    struct TRun {
+      std::vector<std::vector<Extended>> starts;
+      std::vector<uint8_t> status;
+      int64_t reused = 0;
+    };
+    TRun runs[2];
+    for (bool replay : {true, false}) {
+      TRun& run = runs[replay ? 0 : 1];
+      Extended h = 1;
+      Extended t = 0;
+      auto entry = [&](int i, int j) { return i == j && i < scaledRows ? a[i][j] / h : a[i][j]; };
+      auto f = [&](const TTestSystem& s, int i) {
+        Extended r = std::sin(t + i);
+        for (int j = 0; j < n; ++j)
+          if (!IsStructuralZero(a[i][j])) r += entry(i, j) * s.x[j];
+        return r;
+      };
+      auto df = [&](const TTestSystem&, int i, int j) { return IsStructuralZero(a[i][j]) ? a[i][j] : entry(i, j); };
+      TTestSystem s(n, f, df);
+      s.ReplayEliminations = replay;
+      s.RecordStarts = true;
+      s.MaxIterations = 20;
+      for (Extended step : steps) {
+        h = step;
+        t += 0.7L;
+        s.Solve();
+        run.status.push_back(s.Status);
+      }
+      run.starts = s.Starts;
+      run.reused = s.ReusedEliminations();
+    }
+    SCOPED_TRACE(scaledRows);
+    EXPECT_GT(runs[0].reused, 5);
+    EXPECT_EQ(runs[1].reused, 0);
+    EXPECT_EQ(runs[0].status, runs[1].status);
+    ASSERT_EQ(runs[0].starts.size(), runs[1].starts.size());
+    for (size_t k = 0; k < runs[0].starts.size(); ++k)
+      for (int i = 0; i < n; ++i)
+        ASSERT_TRUE(SameCellValue(runs[0].starts[k][i], runs[1].starts[k][i])) << "iterate " << k << " unknown " << i;
   }
-  EXPECT_GT(runs[0].reused, 5);
-  EXPECT_EQ(runs[1].reused, 0);
-  EXPECT_EQ(runs[0].status, runs[1].status);
-  ASSERT_EQ(runs[0].starts.size(), runs[1].starts.size());
-  for (size_t k = 0; k < runs[0].starts.size(); ++k)
-    for (int i = 0; i < n; ++i)
-      ASSERT_TRUE(SameCellValue(runs[0].starts[k][i], runs[1].starts[k][i])) << "iterate " << k << " unknown " << i;
 }
 
 TEST(Eq, DampingStartsAtTheSixthIteration) {
