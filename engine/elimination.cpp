@@ -31,6 +31,7 @@ void Free(std::vector<T>& v) {
 void TEq::Eliminate() {
   const int32_t n = N();
   int32_t from = 0;
+  tied_ = false;
   if (n < 2) {
     fillIns_ = 0;  // nothing to eliminate
   } else if (ReplayEliminations && active_ >= 0) {
@@ -63,38 +64,32 @@ bool TEq::EliminateRhs() {
   if (!factored_) return false;
   const TPlan& plan = plans_[active_];
   const int32_t n = N();
-  // The pivot search of each step sees the pivot's value before it was
-  // normalised and the targets' entries in its column, which no later step
-  // touches. Ties go by position, which the exchanges change: they are made
-  // on copies until every step is known to pick its recorded pivot.
-  trialRowAt_ = rowAt_;
-  trialPosOfRow_ = posOfRow_;
-  for (int32_t k = 0; k + 1 < n; ++k) {
-    const TPlanStep& step = plan.Steps[k];
-    int32_t pivotEq = step.PivotEq;
-    int32_t pivotPos = trialPosOfRow_[pivotEq];
-    Extended magnitude = std::fabs(pivotValues_[k]);
-    if (std::isnan(magnitude)) return false;
-    for (int32_t t = k > 0 ? plan.Steps[k - 1].TargetEnd : 0; t < step.TargetEnd; ++t) {
-      const TPlanTarget& target = plan.Targets[t];
-      const Extended m = std::fabs(rows_[target.Eq].Value[target.ASlot]);
-      const int32_t pos = trialPosOfRow_[target.Eq];
-      if (std::isnan(m)) return false;
-      if (m > magnitude || (m == magnitude && pos > pivotPos)) {
-        pivotEq = target.Eq;
-        pivotPos = pos;
-        magnitude = m;
+  // Every pivot row stands at its step's position. Without equal
+  // magnitudes the same values pick the same pivots wherever the rows
+  // stand; with them the search runs again, over the pivot's value before it
+  // was normalised and the targets' entries in its column (which no later
+  // step touches). Picking the same pivots again exchanges no rows.
+  if (tied_) {
+    for (int32_t k = 0; k + 1 < n; ++k) {
+      const TPlanStep& step = plan.Steps[k];
+      int32_t pivotEq = step.PivotEq;
+      int32_t pivotPos = k;
+      Extended magnitude = std::fabs(pivotValues_[k]);
+      if (std::isnan(magnitude)) return false;
+      for (int32_t t = k > 0 ? plan.Steps[k - 1].TargetEnd : 0; t < step.TargetEnd; ++t) {
+        const TPlanTarget& target = plan.Targets[t];
+        const Extended m = std::fabs(rows_[target.Eq].Value[target.ASlot]);
+        const int32_t pos = posOfRow_[target.Eq];
+        if (std::isnan(m)) return false;
+        if (m > magnitude || (m == magnitude && pos > pivotPos)) {
+          pivotEq = target.Eq;
+          pivotPos = pos;
+          magnitude = m;
+        }
       }
+      if (pivotEq != step.PivotEq) return false;
     }
-    if (pivotEq != step.PivotEq) return false;
-    const int32_t displaced = trialRowAt_[k];
-    trialRowAt_[k] = pivotEq;
-    trialRowAt_[pivotPos] = displaced;
-    trialPosOfRow_[pivotEq] = k;
-    trialPosOfRow_[displaced] = pivotPos;
   }
-  rowAt_.swap(trialRowAt_);
-  posOfRow_.swap(trialPosOfRow_);
   ++reused_;
   for (int32_t k = 0; k + 1 < n; ++k) {
     const TPlanStep& step = plan.Steps[k];
@@ -134,15 +129,18 @@ void TEq::CompactRows() {
 // below; equal magnitudes go to the later row.
 TEq::TPivot TEq::FindPivot(int32_t k) const {
   TPivot pivot;
+  bool tied = false;
   for (const auto* list : {&structCol_[k], &fillCol_[k]}) {
     for (const TSlot& slot : *list) {
       const int32_t pos = posOfRow_[slot.Eq];
       if (pos < k) continue;
       const Extended m = std::fabs(rows_[slot.Eq].Value[slot.Slot]);
+      tied = tied || (pivot.Eq >= 0 && !(m != pivot.Magnitude)) || std::isnan(m);
       if (pivot.Eq < 0 || m > pivot.Magnitude || (m == pivot.Magnitude && pos > pivot.Pos))
         pivot = {slot.Eq, slot.Slot, pos, m};
     }
   }
+  pivot.Tied = tied;
   return pivot;
 }
 
@@ -151,6 +149,7 @@ void TEq::EliminateFrom(int32_t from) {
   TPlan* plan = active_ >= 0 ? &plans_[active_] : nullptr;
   for (int32_t k = from; k + 1 < n; ++k) {
     const TPivot pivot = FindPivot(k);
+    tied_ = tied_ || pivot.Tied;
     if (pivot.Eq < 0 || pivot.Magnitude == 0) {
       Status = kStatusSingular;
       if (plan) {
@@ -252,6 +251,7 @@ int32_t TEq::Replay() {
   if (upper_.size() < plan->Pivot.size()) upper_.resize(plan->Pivot.size());
   for (int32_t k = 0; k + 1 < n; ++k) {
     const TPivot pivot = ReplayPivot(*plan, k);
+    tied_ = tied_ || pivot.Tied;
     if (pivot.Eq != plan->Steps[k].PivotEq || pivot.Magnitude == 0) {
       const int32_t q = pivot.Eq >= 0 && pivot.Magnitude != 0 ? MatchingPlan(active_, k, pivot.Eq) : -1;
       if (q < 0) {
@@ -309,18 +309,21 @@ TEq::TPivot TEq::ReplayPivot(const TPlan& plan, int32_t k) const {
   TPivot pivot{step.PivotEq, step.PivotSlot, posOfRow_[step.PivotEq],
                std::fabs(rows_[step.PivotEq].Value[step.PivotSlot])};
   if (std::isnan(pivot.Magnitude)) return FindPivot(k);
+  bool tied = false;
   for (int32_t t = k > 0 ? plan.Steps[k - 1].TargetEnd : 0; t < step.TargetEnd; ++t) {
     const TPlanTarget& target = plan.Targets[t];
     const Extended m = std::fabs(rows_[target.Eq].Value[target.ASlot]);
     if (m > pivot.Magnitude) {
       pivot = {target.Eq, target.ASlot, posOfRow_[target.Eq], m};
     } else if (m == pivot.Magnitude) {
+      tied = true;
       const int32_t pos = posOfRow_[target.Eq];
       if (pos > pivot.Pos) pivot = {target.Eq, target.ASlot, pos, m};
     } else if (std::isnan(m)) {
       return FindPivot(k);
     }
   }
+  pivot.Tied = tied;
   return pivot;
 }
 

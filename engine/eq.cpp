@@ -4,8 +4,6 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <limits>
 #include <set>
 #include <string>
 
@@ -32,19 +30,6 @@ std::string Fill(std::string text, const std::vector<std::string>& args) {
     from = pos + arg.size();
   }
   return text;
-}
-
-// The 80 bits of a value (the rest of its storage is padding): equal bits
-// give an elimination equal to the bit.
-bool SameBits(const Extended& a, const Extended& b) {
-  static_assert(std::numeric_limits<Extended>::digits == 64);
-  uint64_t ma, mb;
-  uint16_t ea, eb;
-  std::memcpy(&ma, &a, 8);
-  std::memcpy(&mb, &b, 8);
-  std::memcpy(&ea, reinterpret_cast<const char*>(&a) + 8, 2);
-  std::memcpy(&eb, reinterpret_cast<const char*>(&b) + 8, 2);
-  return ma == mb && ea == eb;
 }
 
 // Gives the memory back, not just the contents.
@@ -442,7 +427,9 @@ bool TEq::Refill() {
     bool same = true;
     for (; same && i < count; ++i) {
       const Extended d = BoundDerivative(i);
-      if (!SameBits(d, boundValues_[i])) {
+      // Equal nonzero values have equal bits; zeros may differ in sign.
+      const Extended last = boundValues_[i];
+      if (!(d == last && (d != 0 || SameCellValue(d, last)))) {
         boundValues_[i] = d;
         same = false;
       }

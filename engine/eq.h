@@ -132,6 +132,7 @@ class TEq {
   struct TPivot {
     int32_t Eq = -1, Slot = -1, Pos = -1;
     Extended Magnitude = 0;
+    bool Tied = false;  // the search met equal magnitudes (or NaN): the choice depended on positions
   };
   struct TUnknownRecord {
     bool Converged = false;
@@ -157,9 +158,9 @@ class TEq {
   // Elimination (elimination.cpp).
   void Eliminate();
   // When eliminating the unchanged rows again would pick the pivots of the
-  // last elimination (which are still in place), makes its row exchanges
-  // and puts the right-hand side through its steps: the arithmetic the
-  // elimination does on it. False, changing nothing, otherwise.
+  // last elimination (which are still in place), puts the right-hand side
+  // through its steps: the arithmetic the elimination does on it. False,
+  // changing nothing, otherwise.
   bool EliminateRhs();
   TPivot FindPivot(int32_t k) const;
   struct TPlan;
@@ -212,7 +213,7 @@ class TEq {
   std::vector<Extended> boundValues_;  // per bound entry: the value last asked
   std::vector<Extended> pivotValues_;  // per step: the pivot before it was normalised
   bool factored_ = false;  // the rows hold the complete elimination of boundValues_
-  std::vector<int32_t> trialRowAt_, trialPosOfRow_;  // row exchanges of EliminateRhs
+  bool tied_ = false;      // some pivot search of that elimination met equal magnitudes
   std::vector<std::vector<TSlot>> structCol_;  // per working column: its structural entries
   std::vector<std::vector<TSlot>> fillCol_;    // per working column: fill-ins of this elimination
   std::vector<int32_t> diagSlot_;    // per working position: slot of its pivot entry

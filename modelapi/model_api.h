@@ -49,8 +49,11 @@ inline bool SameCellValue(Extended a, Extended b) {
   std::memcpy(&eb, reinterpret_cast<const char*>(&b) + sizeof mb, sizeof eb);
   return ma == mb && ea == eb;
 }
-inline bool IsStructuralZero(Extended x) { return SameCellValue(x, kStructuralZero); }
-inline bool IsNoDerivative(Extended x) { return SameCellValue(x, kNoDerivative); }
+// Both marks are normal numbers, so a value that is not equal to one is not
+// it: that test keeps the value in its register (reading the bits of a value
+// just returned stalls on every matrix entry).
+inline bool IsStructuralZero(Extended x) { return x == kStructuralZero && SameCellValue(x, kStructuralZero); }
+inline bool IsNoDerivative(Extended x) { return x == kNoDerivative && SameCellValue(x, kNoDerivative); }
 
 // Analysis kinds as AnalysisKind reports them. 3 and 4 are complex: every
 // unknown has a real and an imaginary cell.
