@@ -133,6 +133,7 @@ struct TRun {
   int64_t Convergence = 0;
   int64_t Replayed = 0;
   int64_t Reused = 0;
+  int32_t Unknowns = 0;
   int64_t Full = 0;
 };
 
@@ -174,6 +175,7 @@ TRun RunInProcess(const TDeck& deck) {
   run.Replayed = c.ReplayedEliminations();
   run.Reused = c.ReusedEliminations();
   run.Full = c.FullEliminations();
+  run.Unknowns = c.N();
   return run;
 }
 
@@ -203,6 +205,7 @@ struct TNgspiceRun {
   double Seconds = -1;  // negative: not available
   long Points = 0;
   long Iterations = 0;
+  long Equations = 0;  // its matrix size
 };
 
 TNgspiceRun RunNgspice(const TDeck& deck) {
@@ -211,13 +214,14 @@ TNgspiceRun RunNgspice(const TDeck& deck) {
   const fs::path file = WorkFolder() / "deck.cir";
   const fs::path log = WorkFolder() / "deck.log";
   std::ofstream(file) << deck.Spice << ".options reltol=1e-3\n.tran " << deck.Stop / deck.Samples << " " << deck.Stop
-                      << (deck.FromRest ? " uic" : "") << "\n.control\nrun\nrusage traniter tranpoints\n.endc\n.end\n";
+                      << (deck.FromRest ? " uic" : "") << "\n.control\nrun\nrusage traniter tranpoints equations\n.endc\n.end\n";
   std::vector<double> times;
   for (int i = 0; i < 3; ++i) times.push_back(Seconds("ngspice -b " + file.string() + " >" + log.string() + " 2>&1"));
   std::ifstream in(log);
   for (std::string line; std::getline(in, line);) {
     if (auto at = line.find("Transient iterations = "); at != std::string::npos) run.Iterations = std::atol(line.c_str() + at + 23);
     if (auto at = line.find("Transient timepoints = "); at != std::string::npos) run.Points = std::atol(line.c_str() + at + 23);
+    if (auto at = line.find("Circuit Equations = "); at != std::string::npos) run.Equations = std::atol(line.c_str() + at + 20);
   }
   // Its exit code is not 0 even after a good batch run: the report decides.
   if (run.Points > 0) run.Seconds = Median(times);
@@ -272,6 +276,13 @@ int main(int argc, char** argv) {
     std::printf("%-24s eliminations replayed %lld, full %lld; right-hand side only %lld\n", "",
                 static_cast<long long>(ours.Replayed), static_cast<long long>(ours.Full),
                 static_cast<long long>(ours.Reused));
+    // Every pin current is an unknown here, so the systems differ in size:
+    // the time per unknown and Newton iteration compares the work itself.
+    if (theirs.Seconds > 0 && theirs.Equations > 0 && theirs.Iterations > 0 && ours.Iterations > 0)
+      std::printf("%-24s unknowns %d (ngspice %ld); time per unknown and iteration %.2fx ngspice's\n", "",
+                  ours.Unknowns, theirs.Equations,
+                  (whole / (static_cast<double>(ours.Unknowns) * static_cast<double>(ours.Iterations))) /
+                      (theirs.Seconds / (static_cast<double>(theirs.Equations) * static_cast<double>(theirs.Iterations))));
   }
   fs::remove_all(WorkFolder());
   return 0;
