@@ -65,7 +65,7 @@ void TCircuit::BuildSystem(uint8_t kind) {
     element->Attach(this);
     for (Extended* cell : element->Unknowns) TEq::AddUnknown(cell);
     for (int32_t k = 1; k <= element->EquationCount; ++k)
-      Equations.push_back({static_cast<int32_t>(e), k});
+      Equations.push_back({static_cast<int32_t>(e), k, element->Behaviour()});
   }
   if (Status != kStatusOk) return;
   if (static_cast<int32_t>(Equations.size()) != N()) {
@@ -99,12 +99,12 @@ void TCircuit::EvaluateElements() {
 
 Extended TCircuit::Residual(int32_t i) {
   const TEquationRecord& r = Equations[static_cast<size_t>(i - 1)];
-  return Elements[static_cast<size_t>(r.Element)]->Residual(r.Local);
+  return r.Target->Residual(r.Local);
 }
 
 Extended TCircuit::Derivative(int32_t i, Extended* cell) {
   const TEquationRecord& r = Equations[static_cast<size_t>(i - 1)];
-  return Elements[static_cast<size_t>(r.Element)]->Derivative(r.Local, cell);
+  return r.Target->Derivative(r.Local, cell);
 }
 
 bool TCircuit::CandidateCells(int32_t i, std::vector<Extended*>& cells) {

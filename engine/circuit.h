@@ -14,6 +14,7 @@
 #include "engine/data_buffer.h"
 #include "engine/eq.h"
 #include "engine/watch.h"
+#include "modelapi/model_api.h"
 #include "ntl/error_info.h"
 #include "ntl/property_list.h"
 
@@ -47,6 +48,7 @@ class TCircuit : public TEq {
   struct TEquationRecord {
     int32_t Element;  // index in Elements
     int32_t Local;    // equation number within the element, from 1
+    TModelObject* Target;  // what answers it: the element's Behaviour()
   };
   std::vector<TEquationRecord> Equations;
 

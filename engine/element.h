@@ -105,6 +105,10 @@ class TElement : public ntl::TCustomElement, public TModelObject {
   // registers; lets the structure search skip cells no equation can see.
   virtual void CollectVisibleCells(std::vector<Extended*>& cells) const;
 
+  // The object whose Residual and Derivative are this element's: the
+  // circuit asks it directly, sparing a forwarding call per matrix entry.
+  virtual TModelObject* Behaviour() { return this; }
+
  protected:
   Extended* NewCell(Extended value = 0);
 
@@ -164,6 +168,7 @@ class TExternalElement : public TElement {
   explicit TExternalElement(TModelObject* model);
   ~TExternalElement() override;
   TModelObject* ModelObject() const { return model_; }
+  TModelObject* Behaviour() override { return model_; }
 
   Extended Derivative(std::int32_t eq, Extended* p) override { return model_->Derivative(eq, p); }
   std::int32_t Reserved(std::int32_t eq, Extended* p) override { return model_->Reserved(eq, p); }
