@@ -168,7 +168,7 @@ std::string OperatingPointLines(TCircuit& circuit, const TAnalysisOptions& o) {
 }
 
 // The table of every run of a task; empty when the task was dropped.
-std::string TableLines(TCircuit& circuit, int32_t taskId, const TAnalysisOptions& o) {
+std::vector<std::string> TableLines(TCircuit& circuit, int32_t taskId, const TAnalysisOptions& o) {
   std::vector<const TDataBuffer*> taskBuffers;
   for (const auto& b : *circuit.Buffers)
     if (b->TaskId == taskId) taskBuffers.push_back(b.get());
@@ -192,17 +192,8 @@ std::string TableLines(TCircuit& circuit, int32_t taskId, const TAnalysisOptions
   results::TExportOptions options;
   options.Separator = o.Separator;
   options.DecimalSeparator = o.Decimal;
-  const std::vector<std::string> lines =
-      results::BuildExportTable(task.Kind, task.Data, results::ExportRunOrder(taskBuffers, nullptr), columns, options);
-  std::size_t size = 0;
-  for (const std::string& l : lines) size += l.size() + 1;
-  std::string text;
-  text.reserve(size);
-  for (const std::string& l : lines) {
-    text += l;
-    text += '\n';
-  }
-  return text;
+  return results::BuildExportTable(task.Kind, task.Data, results::ExportRunOrder(taskBuffers, nullptr), columns,
+                                   options);
 }
 
 int RunAnalysis(TAnalysis analysis, const char* name, TCliContext& c) {
@@ -283,7 +274,8 @@ int RunAnalysis(TAnalysis analysis, const char* name, TCliContext& c) {
   const engine::TRunPreparation& run = session.Run;
   TCircuit& circuit = *session.Run.Circuit;
 
-  std::string text;
+  std::string text;                // the operating point's lines
+  std::vector<std::string> table;  // or the table's, each without its line end
   bool failed = false;
   if (analysis == TAnalysis::Op) {
     failed = run.OperatingPointFailed;
@@ -367,14 +359,23 @@ int RunAnalysis(TAnalysis analysis, const char* name, TCliContext& c) {
       task = buffer->TaskId;
       failed = !complete(task);
     }
-    text = TableLines(circuit, task, o);
+    table = TableLines(circuit, task, o);
   }
 
   if (o.Output.empty()) {
     c.out << text;
+    for (const std::string& line : table) c.out << line << '\n';
   } else {
+    // A large table goes out line by line rather than joined first.
+    std::vector<std::string_view> pieces;
+    pieces.reserve(1 + 2 * table.size());
+    pieces.push_back(text);
+    for (const std::string& line : table) {
+      pieces.push_back(line);
+      pieces.push_back("\n");
+    }
     try {
-      ntl::WriteFileAtomically(o.Output, text);
+      ntl::WriteFileAtomically(o.Output, pieces);
     } catch (const std::runtime_error&) {
       c.err << MsgWith(ntl::kMsgCannotWriteFile, o.Output) << '\n';
       return kExitCannotCreate;
