@@ -261,8 +261,9 @@ int32_t TEq::Replay() {
       }
       Install(q, k);
       plan = &plans_[q];
+      // upper_ already holds the first k steps' values: the plans list the
+      // same pivot row slots up to there.
       if (upper_.size() < plan->Pivot.size()) upper_.resize(plan->Pivot.size());
-      CaptureUpper(q, k);
       plan->LastUse = replayed_ + full_;
     }
     const TPlanStep& step = plan->Steps[k];
@@ -339,15 +340,18 @@ int32_t TEq::MatchingPlan(int32_t p, int32_t k, int32_t pivotEq) const {
   return -1;
 }
 
+// The plans share the first k steps, and with them the fill-ins those steps
+// made (same slots, same creation order): only the later ones change.
 void TEq::Install(int32_t q, int32_t k) {
+  RestoreBefore(k);
   const TPlan& plan = plans_[q];
-  for (auto& list : fillCol_) list.clear();
-  for (const TFillIn& f : plan.Fills) {
-    TRow& row = rows_[f.Eq];
-    row.Col[f.Slot] = f.Col;
-    // The fill-ins of the shared steps hold this elimination's values.
-    if (f.Step >= k) row.Value[f.Slot] = 0;
-    fillCol_[f.Col].push_back({f.Eq, f.Slot});
+  const auto later = std::partition_point(plan.Fills.begin(), plan.Fills.end(),
+                                          [k](const TFillIn& f) { return f.Step < k; });
+  for (auto f = later; f != plan.Fills.end(); ++f) {
+    TRow& row = rows_[f->Eq];
+    row.Col[f->Slot] = f->Col;
+    row.Value[f->Slot] = 0;
+    fillCol_[f->Col].push_back({f->Eq, f->Slot});
   }
   for (int32_t e = 0; e < N(); ++e) {
     TRow& row = rows_[e];
@@ -404,15 +408,6 @@ void TEq::ForgetPlans() {
   active_ = -1;
   planTooLarge_ = false;
   Free(upper_);
-}
-
-void TEq::CaptureUpper(int32_t q, int32_t k) {
-  const TPlan& plan = plans_[q];
-  int32_t i = 0;
-  for (int32_t step = 0; step < k; ++step) {
-    const Extended* row = rows_[plan.Steps[step].PivotEq].Value.data();
-    for (; i < plan.Steps[step].PivotEnd; ++i) upper_[i] = row[plan.Pivot[i]];
-  }
 }
 
 // The last pivot is not normalised; it must exist and not be tiny.

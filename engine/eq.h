@@ -264,8 +264,6 @@ class TEq {
   // Per Pivot slot of the active plan: the normalised value the last
   // elimination left there, read by back substitution as one flat list.
   std::vector<Extended> upper_;
-  // Fills upper_ for steps 0..k-1 of plan q from the rows.
-  void CaptureUpper(int32_t q, int32_t k);
   Extended probe_ = 0;  // a cell no equation can involve
 };
 
