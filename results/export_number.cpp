@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "results/pow10.h"
 #include "results/table_builder.h"
 
 namespace nodra::results {
@@ -81,74 +82,12 @@ bool ExactDigits(Extended value, uint64_t& digits, int& exponent) {
   return false;
 }
 
-// 10^k for every k a finite long double can need (15 - 1 - floor(log10(v))
-// from the largest value to the smallest subnormal, with a step of slack),
-// as Mantissa * 2^Shift with Mantissa in [2^127, 2^128) cut off (not rounded),
-// so the power lies in [Mantissa, Mantissa + 1) * 2^Shift: the error of a
-// product has a known sign and bound. Two 64-bit halves keep an entry at 24
-// bytes (240 kB for the whole range, built once in a few milliseconds).
-constexpr int kMinPow10 = -4940;
-constexpr int kMaxPow10 = 4990;
-
-struct TPow10 {
-  uint64_t High;
-  uint64_t Low;
-  int32_t Shift;
+// Powers of ten over the whole extended range, computed exactly when the
+// program is built (see results/tools/pow10_table.cpp for their form).
+constexpr TPow10 kPow10Table[] = {
+#include "results/pow10_table.inc"
 };
-
-// The top 128 bits of a big integer (32-bit limbs, least significant first,
-// the top limb nonzero) and the number of bits below them.
-TPow10 Top128(const std::vector<uint32_t>& limbs) {
-  const int bits = static_cast<int>(32 * limbs.size()) - std::countl_zero(limbs.back());
-  U128 top = 0;
-  const int below = bits - 128;
-  if (below <= 0) {
-    for (std::size_t i = limbs.size(); i-- > 0;) top = top << 32 | limbs[i];
-    top <<= -below;
-  } else {
-    // The limbs above the one holding bit `below` have at most 127 bits.
-    const auto first = static_cast<std::size_t>(below / 32);
-    const int s = below % 32;
-    U128 upper = 0;
-    for (std::size_t i = limbs.size(); i-- > first + 1;) upper = upper << 32 | limbs[i];
-    top = upper << (32 - s) | (limbs[first] >> s);
-  }
-  return {static_cast<uint64_t>(top >> 64), static_cast<uint64_t>(top), below};
-}
-
-// Exact big-integer arithmetic: 10^k by repeated multiplication, and 10^-k as
-// floor(2^W / 10^k) by repeated division by 10 (floor of a floor divided by
-// 10 is the floor of the quotient), W leaving 128 bits at the smallest power.
-std::vector<TPow10> BuildPow10Table() {
-  std::vector<TPow10> table(kMaxPow10 - kMinPow10 + 1);
-  std::vector<uint32_t> power{1};
-  for (int k = 0; k <= kMaxPow10; ++k) {
-    table[static_cast<std::size_t>(k - kMinPow10)] = Top128(power);
-    uint64_t carry = 0;
-    for (uint32_t& limb : power) {
-      carry += uint64_t{limb} * 10;
-      limb = static_cast<uint32_t>(carry);
-      carry >>= 32;
-    }
-    if (carry) power.push_back(static_cast<uint32_t>(carry));
-  }
-  constexpr int kW = 16640;  // 10^4940 < 2^16411, so 229 bits remain
-  std::vector<uint32_t> inverse(kW / 32 + 1, 0);
-  inverse.back() = 1;
-  for (int k = 1; k <= -kMinPow10; ++k) {
-    uint64_t rest = 0;
-    for (std::size_t i = inverse.size(); i-- > 0;) {
-      rest = rest << 32 | inverse[i];
-      inverse[i] = static_cast<uint32_t>(rest / 10);
-      rest %= 10;
-    }
-    while (inverse.back() == 0) inverse.pop_back();
-    TPow10 p = Top128(inverse);
-    p.Shift -= kW;
-    table[static_cast<std::size_t>(-k - kMinPow10)] = p;
-  }
-  return table;
-}
+static_assert(std::size(kPow10Table) == kMaxPow10 - kMinPow10 + 1);
 
 // value = m * 2^q with m's top bit set, read from the x87 bits directly
 // (frexp and ldexp cost as much as the table path itself).
@@ -175,7 +114,6 @@ void Decompose(Extended value, uint64_t& m, int& q) {
 // within that of an exact half could round either way, and those values go to
 // the exact paths. Same contract as ExactDigits.
 bool TableDigits(Extended value, uint64_t& digits, int& exponent) {
-  static const std::vector<TPow10> kTable = BuildPow10Table();
   uint64_t m = 0;
   int q = 0;
   Decompose(value, m, q);
@@ -184,7 +122,7 @@ bool TableDigits(Extended value, uint64_t& digits, int& exponent) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int k = kDigits - 1 - e;
     if (k < kMinPow10 || k > kMaxPow10) return false;
-    const TPow10& p = kTable[static_cast<std::size_t>(k - kMinPow10)];
+    const TPow10& p = kPow10Table[static_cast<std::size_t>(k - kMinPow10)];
     const U128 product = static_cast<U128>(m) * p.High + ((static_cast<U128>(m) * p.Low) >> 64);
     // value * 10^k = product * 2^(q + Shift + 64); product >= 2^126, so for
     // 15 digits the fraction has 76 to 82 bits.
