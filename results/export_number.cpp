@@ -23,6 +23,30 @@ constexpr int kSmallestPlainExponent = -5;  // 0.00001 is still written plainly
 constexpr uint64_t kLow = 100000000000000ULL;  // 10^14
 constexpr uint64_t kHigh = 10 * kLow;
 
+// Steps the decimal exponent e towards the one that gives whole 15 digits;
+// true when it has them.
+bool HasFifteenDigits(U128 whole, int& e) {
+  if (whole < kLow) {
+    --e;
+    return false;
+  }
+  if (whole >= kHigh) {
+    ++e;
+    return false;
+  }
+  return true;
+}
+
+// The 15 digits, rounded up or not; a carry into a 16th moves the exponent.
+void TakeDigits(uint64_t whole, bool roundUp, int e, uint64_t& digits, int& exponent) {
+  digits = whole + (roundUp ? 1 : 0);
+  if (digits == kHigh) {
+    digits = kLow;
+    ++e;
+  }
+  exponent = e;
+}
+
 // The 15 significant digits of a positive finite value, correctly rounded
 // (ties to even, as printf), and the decimal exponent of the first: value =
 // m * 2^q exactly, and value * 10^k = m * 5^k * 2^(q+k) is an exact 128-bit
@@ -63,20 +87,8 @@ bool ExactDigits(Extended value, uint64_t& digits, int& exponent) {
       const U128 half = U128{1} << (t - 1);
       roundUp = rest > half || (rest == half && (whole & 1) != 0);
     }
-    if (whole < kLow) {
-      --e;
-      continue;
-    }
-    if (whole >= kHigh) {
-      ++e;
-      continue;
-    }
-    digits = static_cast<uint64_t>(whole) + (roundUp ? 1 : 0);
-    if (digits == kHigh) {
-      digits = kLow;
-      ++e;
-    }
-    exponent = e;
+    if (!HasFifteenDigits(whole, e)) continue;
+    TakeDigits(static_cast<uint64_t>(whole), roundUp, e, digits, exponent);
     return true;
   }
   return false;
@@ -129,23 +141,11 @@ bool TableDigits(Extended value, uint64_t& digits, int& exponent) {
     const int fractionBits = -(q + p.Shift + 64);
     if (fractionBits < 64 || fractionBits > 100) return false;
     const uint64_t whole = static_cast<uint64_t>(product >> fractionBits);
-    if (whole < kLow) {
-      --e;
-      continue;
-    }
-    if (whole >= kHigh) {
-      ++e;
-      continue;
-    }
+    if (!HasFifteenDigits(whole, e)) continue;
     const U128 fraction = product & ((U128{1} << fractionBits) - 1);
     const U128 half = U128{1} << (fractionBits - 1);
     if (fraction + 2 > half && fraction <= half) return false;
-    digits = whole + (fraction > half ? 1 : 0);
-    if (digits == kHigh) {
-      digits = kLow;
-      ++e;
-    }
-    exponent = e;
+    TakeDigits(whole, fraction > half, e, digits, exponent);
     return true;
   }
   return false;
