@@ -33,8 +33,9 @@ QColor TGraphPalette::Curve(size_t i, bool chosenRun) const {
   return (bright ? Bright : Dark)[i % 7];
 }
 
-QFont GraphFont(bool bold) {
-  QFont f(QStringLiteral("Arial"));
+QFont GraphFont(bool bold, bool print) {
+  QFont f(print ? QStringLiteral("Courier New") : QStringLiteral("Arial"));
+  if (print) f.setStyleHint(QFont::TypeWriter);
   f.setPointSize(8);
   f.setBold(bold);
   return f;
@@ -58,7 +59,7 @@ void PaintScale(QPainter& p, const results::TGraphModel& m, const TGraphPalette&
   for (const auto& x : xs) p.drawLine(x.Pixel, 0, x.Pixel, m.H);
   for (const auto& y : ys) p.drawLine(0, y.Pixel, m.W, y.Pixel);
   p.setPen(pal.Text);
-  p.setFont(GraphFont());
+  p.setFont(GraphFont(false, pal.Print));
   const QFontMetrics fm(p.font());
   // X labels sit at the top of the legend strip, centred, only where they fit.
   int lastRight = -1000;
@@ -74,7 +75,7 @@ void PaintScale(QPainter& p, const results::TGraphModel& m, const TGraphPalette&
 }
 
 void PaintLegend(QPainter& p, const results::TGraphModel& m, const TGraphLegend& legend, const TGraphPalette& pal) {
-  p.setFont(GraphFont(true));
+  p.setFont(GraphFont(true, pal.Print));
   const QFontMetrics fm(p.font());
   // The same layout as LegendIndexAt: from -2, each label its width plus 11 pixels.
   int left = -2;

@@ -40,7 +40,9 @@ struct TGraphLegend {
 
 // The height of the legend strip below the plot ("Xy" in 8-point Arial plus 5 pixels).
 int LegendHeight();
-QFont GraphFont(bool bold = false);
+// The scale's and legend's font: Arial on the screen, Courier New on paper
+// (any monospaced font where that one is missing).
+QFont GraphFont(bool bold = false, bool print = false);
 
 // Paints a whole graph: the model's W x H plot area from (0, 0) and the
 // legend strip under it. Curves are painted in the order given.
