@@ -43,8 +43,6 @@ void TGraphWindows::OpenGraphWindows(project::TDesktop& desktop) {
     auto* w = new TMDIChildGraphic(desktop, *plot, editor_);
     w->SetDivisionWidths(XDivWidth, YDivWidth);
     mdi_.addSubWindow(w);
-    const project::TRect& place = plot->Settings.Coord;
-    if ((place.Width <= 0 || place.Height <= 0) && PlaceNew) PlaceNew(*w);
     graphs_.emplace_back(w);
     w->StatusText = [this](const QString& t) {
       if (StatusText) StatusText(t);

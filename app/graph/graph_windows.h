@@ -58,8 +58,6 @@ class TGraphWindows {
 
   // Set by the main window.
   std::function<void(TMDIChildGraphic&)> GraphOpened;
-  // Gives a window without a stored place its place among the open ones.
-  std::function<void(QMdiSubWindow&)> PlaceNew;
   std::function<void(const QString&)> StatusText;
   std::function<void()> MenusChanged;
   int XDivWidth = 50, YDivWidth = 30;

@@ -676,7 +676,6 @@ QMdiSubWindow* TMainForm::OpenProject(const QString& fileName) {
     w.ExtendRequested = [this] { RunAnalysisCommand(TCmd::AnalysisExtend); };
   };
   p->Windows->PlaceNew = [this](QMdiSubWindow& w) { PlaceNewWindow(w); };
-  p->Windows->Graphs->PlaceNew = p->Windows->PlaceNew;
   p->Windows->Changer = changer_;
   p->Windows->PropertyEditorAttached = [this](project::TDesktop& d, bool attach) {
     if (!attach && propertyEditor_->Core().Project() == &d) propertyEditor_->SetProject(nullptr);

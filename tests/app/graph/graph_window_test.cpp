@@ -180,28 +180,6 @@ TEST_F(GraphWindowTest, RunFromF9ShowsTheStoredWindowsCurves) {
   EXPECT_GT(points, 100) << "the stored results came back";
 }
 
-// Windows the settings give no place (a project written by hand, another
-// program) are cascaded like new ones, not piled small in the corner.
-TEST_F(GraphWindowTest, WindowsWithoutAStoredPlaceAreCascaded) {
-  TTempDir dir("graph_cascade");
-  const std::string project = dir.File("rc.ntl");
-  WriteFile(project, kProject);
-  WriteFile(dir.File("rc.ini"),
-            "[Global]\r\nEditMode=Text\r\nResultWindows=R0@R1@\r\n"
-            "[R0]\r\nAnType=2\r\nXStart=0\r\nXStop=0.001\r\nVarNames=Out:V@\r\n"
-            "[R1]\r\nAnType=2\r\nXStart=0\r\nXStop=0.002\r\nVarNames=In:V@\r\n");
-  TMainForm form(&ui, NODRA_BIN_DIR);
-  form.resize(900, 600);
-  form.show();
-  ASSERT_TRUE(form.OpenProject(QString::fromStdString(project)));
-  std::vector<QRect> places;
-  for (QMdiSubWindow* w : form.MdiArea().subWindowList())
-    if (qobject_cast<TMDIChildGraphic*>(w)) places.push_back(w->geometry());
-  ASSERT_EQ(places.size(), 2u);
-  for (const QRect& r : places) EXPECT_GT(r.width(), 300) << "a share of the area, not the smallest size";
-  EXPECT_NE(places[0].topLeft(), places[1].topLeft()) << "the second steps down from the first";
-}
-
 // Pause and resume through the tool bar button, then extend the finished
 // transient: the same buffer continues to the new stop.
 TEST_F(GraphWindowTest, PauseResumeAndExtendRange) {
