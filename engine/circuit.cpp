@@ -107,6 +107,10 @@ Extended TCircuit::Derivative(int32_t i, Extended* cell) {
   return r.Target->Derivative(r.Local, cell);
 }
 
+bool TCircuit::FixedDerivatives(int32_t i) {
+  return Elements[static_cast<size_t>(Equations[static_cast<size_t>(i - 1)].Element)]->FixedDerivatives();
+}
+
 bool TCircuit::CandidateCells(int32_t i, std::vector<Extended*>& cells) {
   const TElement* element = Elements[static_cast<size_t>(Equations[static_cast<size_t>(i - 1)].Element)];
   cells.insert(cells.end(), element->Unknowns.begin(), element->Unknowns.end());

@@ -90,6 +90,7 @@ class TCircuit : public TEq {
   Extended Derivative(int32_t i, Extended* cell) override;
   // An element's equations see its own unknowns and the cells of its pins.
   bool CandidateCells(int32_t i, std::vector<Extended*>& cells) override;
+  bool FixedDerivatives(int32_t i) override;
 
   // Values the engine services read.
   int32_t PointCount() const { return CurrentBuffer ? CurrentBuffer->Count() : 0; }

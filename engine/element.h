@@ -108,6 +108,8 @@ class TElement : public ntl::TCustomElement, public TModelObject {
   // The object whose Residual and Derivative are this element's: the
   // circuit asks it directly, sparing a forwarding call per matrix entry.
   virtual TModelObject* Behaviour() { return this; }
+  // Whether its equations' derivatives stay as first asked (see TEq).
+  virtual bool FixedDerivatives() const { return false; }
 
  protected:
   Extended* NewCell(Extended value = 0);
@@ -136,6 +138,8 @@ class TNode : public TElement {
   Extended Residual(std::int32_t eq) override;
   Extended Derivative(std::int32_t eq, Extended* p) override;
   void CollectVisibleCells(std::vector<Extended*>& cells) const override;
+  // The signs of the currents attached: they change only with the structure.
+  bool FixedDerivatives() const override { return true; }
 
  protected:
   std::unique_ptr<Extended> ownV_;

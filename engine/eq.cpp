@@ -46,6 +46,7 @@ TEq::~TEq() = default;
 Extended TEq::Residual(int32_t) { return 0; }
 Extended TEq::Derivative(int32_t, Extended*) { return kNoDerivative; }
 bool TEq::CandidateCells(int32_t, std::vector<Extended*>&) { return false; }
+bool TEq::FixedDerivatives(int32_t) { return false; }
 
 void TEq::AddUnknown(Extended* cell) {
   if (N() >= kMaxUnknowns) {
@@ -426,6 +427,7 @@ bool TEq::Refill() {
   if (factored_) {
     bool same = true;
     for (; same && i < count; ++i) {
+      if (bound_[i].Fixed) continue;
       const Extended d = BoundDerivative(i);
       // Equal nonzero values have equal bits; zeros may differ in sign.
       const Extended last = boundValues_[i];
@@ -438,9 +440,9 @@ bool TEq::Refill() {
   }
   LoadValues(i);
   for (; i < count; ++i) {
-    const Extended d = BoundDerivative(i);
-    boundValues_[i] = d;
-    rows_[bound_[i].Eq].Value[bound_[i].Slot] = d;
+    const TBoundEntry& entry = bound_[i];
+    if (!entry.Fixed) boundValues_[i] = BoundDerivative(i);
+    rows_[entry.Eq].Value[entry.Slot] = boundValues_[i];
   }
   return true;
 }
@@ -466,13 +468,22 @@ void TEq::LoadValues(size_t count) {
   for (size_t i = 0; i < count; ++i) rows_[bound_[i].Eq].Value[bound_[i].Slot] = boundValues_[i];
 }
 
+// The rows hold the structure search's answers, which fixed equations keep.
 void TEq::BindEntries() {
   bound_.clear();
+  boundValues_.clear();
   for (int32_t e = N() - 1; e >= 0; --e) {
     const TRow& row = rows_[e];
-    for (int32_t s = row.StructCount - 1; s >= 0; --s) bound_.push_back({e, s, unknowns_[row.Col[s]]});
+    bool fixed = false;
+    try {
+      fixed = FixedDerivatives(e + 1);
+    } catch (...) {
+    }
+    for (int32_t s = row.StructCount - 1; s >= 0; --s) {
+      bound_.push_back({e, s, unknowns_[row.Col[s]], fixed});
+      boundValues_.push_back(row.Value[s]);
+    }
   }
-  boundValues_.assign(bound_.size(), 0);
   factored_ = false;
 }
 

@@ -119,6 +119,9 @@ class TEq {
   // them: the structure search then asks only these instead of every
   // unknown. Default: false (ask every unknown).
   virtual bool CandidateCells(int32_t i, std::vector<Extended*>& cells);
+  // True when equation i's derivatives never change for a structure: the
+  // refill keeps their first answers instead of asking again. Default: false.
+  virtual bool FixedDerivatives(int32_t i);
   // Brings every element up to date with the present cell values.
   virtual void EvaluateElements() = 0;
 
@@ -208,6 +211,7 @@ class TEq {
     int32_t Eq;    // from 0
     int32_t Slot;  // in that row
     Extended* Cell;
+    bool Fixed;    // its equation's FixedDerivatives
   };
   std::vector<TBoundEntry> bound_;  // structural entries in refill order
   std::vector<Extended> boundValues_;  // per bound entry: the value last asked
