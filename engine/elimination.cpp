@@ -72,22 +72,8 @@ bool TEq::EliminateRhs() {
   if (tied_) {
     for (int32_t k = 0; k + 1 < n; ++k) {
       const TPlanStep& step = plan.Steps[k];
-      int32_t pivotEq = step.PivotEq;
-      int32_t pivotPos = k;
-      Extended magnitude = std::fabs(pivotValues_[k]);
-      if (std::isnan(magnitude)) return false;
-      for (int32_t t = k > 0 ? plan.Steps[k - 1].TargetEnd : 0; t < step.TargetEnd; ++t) {
-        const TPlanTarget& target = plan.Targets[t];
-        const Extended m = std::fabs(rows_[target.Eq].Value[target.ASlot]);
-        const int32_t pos = posOfRow_[target.Eq];
-        if (std::isnan(m)) return false;
-        if (m > magnitude || (m == magnitude && pos > pivotPos)) {
-          pivotEq = target.Eq;
-          pivotPos = pos;
-          magnitude = m;
-        }
-      }
-      if (pivotEq != step.PivotEq) return false;
+      TPivot pivot{step.PivotEq, step.PivotSlot, k, std::fabs(pivotValues_[k])};
+      if (std::isnan(pivot.Magnitude) || !SearchTargets(plan, k, pivot) || pivot.Eq != step.PivotEq) return false;
     }
   }
   ++reused_;
@@ -309,7 +295,12 @@ TEq::TPivot TEq::ReplayPivot(const TPlan& plan, int32_t k) const {
   const TPlanStep& step = plan.Steps[k];
   TPivot pivot{step.PivotEq, step.PivotSlot, posOfRow_[step.PivotEq],
                std::fabs(rows_[step.PivotEq].Value[step.PivotSlot])};
-  if (std::isnan(pivot.Magnitude)) return FindPivot(k);
+  if (std::isnan(pivot.Magnitude) || !SearchTargets(plan, k, pivot)) return FindPivot(k);
+  return pivot;
+}
+
+bool TEq::SearchTargets(const TPlan& plan, int32_t k, TPivot& pivot) const {
+  const TPlanStep& step = plan.Steps[k];
   bool tied = false;
   for (int32_t t = k > 0 ? plan.Steps[k - 1].TargetEnd : 0; t < step.TargetEnd; ++t) {
     const TPlanTarget& target = plan.Targets[t];
@@ -321,11 +312,11 @@ TEq::TPivot TEq::ReplayPivot(const TPlan& plan, int32_t k) const {
       const int32_t pos = posOfRow_[target.Eq];
       if (pos > pivot.Pos) pivot = {target.Eq, target.ASlot, pos, m};
     } else if (std::isnan(m)) {
-      return FindPivot(k);
+      return false;
     }
   }
   pivot.Tied = tied;
-  return pivot;
+  return true;
 }
 
 int32_t TEq::MatchingPlan(int32_t p, int32_t k, int32_t pivotEq) const {

@@ -474,11 +474,7 @@ void TEq::BindEntries() {
   boundValues_.clear();
   for (int32_t e = N() - 1; e >= 0; --e) {
     const TRow& row = rows_[e];
-    bool fixed = false;
-    try {
-      fixed = FixedDerivatives(e + 1);
-    } catch (...) {
-    }
+    const bool fixed = FixedDerivatives(e + 1);
     for (int32_t s = row.StructCount - 1; s >= 0; --s) {
       bound_.push_back({e, s, unknowns_[row.Col[s]], fixed});
       boundValues_.push_back(row.Value[s]);

@@ -169,6 +169,10 @@ class TEq {
   struct TPlan;
   // FindPivot(k) of a replay that has followed plan up to step k.
   TPivot ReplayPivot(const TPlan& plan, int32_t k) const;
+  // The search over step k's recorded targets, starting from pivot (their
+  // entries in column k against its magnitude, ties by position). False
+  // when a magnitude is not a number.
+  bool SearchTargets(const TPlan& plan, int32_t k, TPivot& pivot) const;
   // Steps from..N-2 by the full algorithm, recording them into the active plan.
   void EliminateFrom(int32_t from);
   // Replays the active plan, switching to another plan that shares the
